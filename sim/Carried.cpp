@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sim/ConfigState.h"
+#include "sim/events.h"
 
 namespace simcfg {
 
@@ -32,17 +33,32 @@ std::vector<uint8_t> argBytes(const std::string& hex) {
     return out;
 }
 
+// Whether the event ends the virtual drives of `targets` it names (a deletion, a clear),
+// which it then takes out of them: a later virtual drive with such a target id is another.
+bool endsTargets(const sim::Json& e, std::set<int>& targets) {
+    const uint32_t code = e.value("code", 0u);
+    if (code == sim::eventEntry(sim::Event::kConfigCleared).code) {
+        targets.clear();
+        return true;
+    }
+    if (code != sim::eventEntry(sim::Event::kVdDeleted).code) return false;
+    const std::vector<uint8_t> args = argBytes(e.value("args", ""));
+    return !args.empty() && targets.erase(args[0]) > 0;
+}
+
 }  // namespace
 
-bool writtenSince(const sim::Json& c, const std::set<int>& targets, uint32_t since) {
+bool writtenSince(const sim::Json& c, const std::set<int>& of, uint32_t since) {
     static const sim::Json none = sim::Json::object();
     const auto events = c.find("events");
     const sim::Json& log = arr(events != c.end() ? *events : none, "log");
     if (log.empty() || log[0].value("seq", 0u) > since) return true;
+    std::set<int> targets = of;
     uint64_t from = 0;  // the moment of the first event after `since`
     for (const auto& e : log) {
         if (e.value("seq", 0u) <= since) continue;
         if (from == 0) from = e.value("time", uint64_t(0));
+        if (endsTargets(e, targets) && targets.empty()) return false;
         if (e.value("code", 0u) != kVdStateChangeCode) continue;
         const std::vector<uint8_t> args = argBytes(e.value("args", ""));
         if (args.empty() || !targets.count(args[0])) continue;
@@ -70,7 +86,9 @@ bool dataCurrent(const sim::Json& c, const sim::Json& onDisk) {
     // A log that no longer reaches back to the drive's removal tells nothing: not current.
     if (log.empty() || log[0].value("seq", 0u) > leftAt) return false;
     for (const auto& e : log) {
-        if (e.value("seq", 0u) <= leftAt || e.value("code", 0u) != kVdStateChangeCode) continue;
+        if (e.value("seq", 0u) <= leftAt) continue;
+        if (endsTargets(e, targets) && targets.empty()) return true;
+        if (e.value("code", 0u) != kVdStateChangeCode) continue;
         // The virtual drive and its new state; one whose new state does not read came back too.
         const std::vector<uint8_t> args = argBytes(e.value("args", ""));
         if (args.empty() || !targets.count(args[0])) continue;
@@ -157,16 +175,43 @@ void rowsTakenOut(sim::Json& c, const sim::Json& array, const std::set<size_t>& 
         const sim::Json onDisk = d.value("onDisk", sim::Json());
         return !d.value("foreign", false) && onDisk.is_object() && !guid.is_null() && onDisk["arrayGuid"] == guid;
     };
-    for (const char* list : {"drives", "pulledDrives"}) {
-        auto all = c.find(list);
+    for (const bool present : {true, false}) {
+        auto all = c.find(present ? "drives" : "pulledDrives");
         if (all == c.end() || !all->is_array()) continue;
         for (sim::Json& d : *all) {
             if (d.contains("missingFrom") && d["missingFrom"].value("array", sim::Json()) == ref &&
                 !follows(d["missingFrom"], gone))
                 d.erase("missingFrom");
-            if (carries(d) && !follows(d["onDisk"], gone)) d.erase("onDisk");
+            if (!carries(d) || d["onDisk"].value("rowGone", false) || follows(d["onDisk"], gone)) continue;
+            if (present) d.erase("onDisk");
+            else d["onDisk"]["rowGone"] = true;
         }
     }
+}
+
+void arraysDeleted(sim::Json& c, const sim::Json& arrays) {
+    std::set<uint16_t> refs;
+    std::set<std::string> guids;
+    for (const auto& a : arrays) {
+        refs.insert(a.value("ref", uint16_t(kMissingRow)));
+        const sim::Json guid = a.value("guid", sim::Json());
+        if (guid.is_string()) guids.insert(guid.get<std::string>());
+    }
+    auto present = c.find("drives");
+    if (present != c.end() && present->is_array())
+        for (sim::Json& d : *present) {
+            const sim::Json onDisk = d.value("onDisk", sim::Json());
+            const sim::Json guid = onDisk.is_object() ? onDisk.value("arrayGuid", sim::Json()) : sim::Json();
+            if (!d.value("foreign", false) && guid.is_string() && guids.count(guid.get<std::string>()))
+                d.erase("onDisk");
+        }
+    auto pulled = c.find("pulledDrives");
+    if (pulled != c.end() && pulled->is_array())
+        for (sim::Json& d : *pulled) {
+            const sim::Json m = d.value("missingFrom", sim::Json());
+            const sim::Json ref = m.is_object() ? m.value("array", sim::Json()) : sim::Json();
+            if (ref.is_number_unsigned() && refs.count(ref.get<uint16_t>())) d.erase("missingFrom");
+        }
 }
 
 }  // namespace simcfg

@@ -1079,9 +1079,11 @@ void arrive(sim::Json& system, sim::Json& c, sim::Json& d, const sim::Json& carr
         }
         sim::Json& rows = (*home)["drives"];
         const size_t row = onDisk.value("row", simrole::kNoRow);
-        // A row past the array's is one of a running reconstruction's new layout (below).
-        if (row < rows.size()) missing = sim::Json();
-        if (row < rows.size() && rows[row] == kNoCopybackDrive) {
+        // A row past the array's is one of a running reconstruction's new layout (below), as
+        // its disk names it; a row that went from the array while it was away is no more its.
+        const bool rowGone = onDisk.value("rowGone", false);
+        missing = row < rows.size() || rowGone ? sim::Json() : sim::Json{{"array", (*home)["ref"]}, {"row", row}};
+        if (!rowGone && row < rows.size() && rows[row] == kNoCopybackDrive) {
             // Nothing was written while it was away: it takes its row back as it is.
             if (simcfg::dataCurrent(c, onDisk)) {
                 // Refused (the mixing settings changed while it was away, ...), it stays

@@ -109,9 +109,12 @@ void place(Json& system, Json& c, Json& drive, const Take& t, bool keepsCarried 
              !simsec::ownKey(c, drive))
         simsec::repurpose(system, c, drive);
     if (t.role == Role::kMember && t.array && t.row != kNoRow) (*t.array)["drives"][t.row] = id;
-    // A drive that leaves for no row leaves the rows that name it.
-    if (t.role == Role::kUnconfiguredGood || t.role == Role::kUnconfiguredBad || t.role == Role::kHotSpare)
+    // A drive that leaves for no row leaves the rows that name it, and the copy back a
+    // revertible spare owes the row ("revertTo") ends with it.
+    if (t.role == Role::kUnconfiguredGood || t.role == Role::kUnconfiguredBad || t.role == Role::kHotSpare) {
         leaveRows(c, id);
+        drive.erase("revertTo");
+    }
     if (t.role == Role::kHotSpare && t.spare.is_object()) {
         Json record = t.spare;
         record["deviceId"] = id;
@@ -218,6 +221,7 @@ void dropCarried(Json& c, Json& drive) {
     drive["foreign"] = false;
     drive.erase("onDisk");
     drive.erase("sealed");
+    drive.erase("spareHome");
 }
 
 void spinUp(Json& system, Json& c, Json& drive) {

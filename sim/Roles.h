@@ -99,8 +99,9 @@ struct Leave {
 // The drive leaves every row that names it and its role, its change logged.
 void leave(sim::Json& system, sim::Json& controller, sim::Json& drive, const Leave& leave);
 
-// The drive's data is gone (it failed, is cleared or securely erased): it no longer holds
-// its row of a foreign configuration and carries no configuration.
+// The drive's data is gone (it failed, is cleared or securely erased) or it takes a role:
+// it no longer holds its row of a foreign configuration and carries no configuration, nor
+// the hot spare it was on a controller it was moved from ("spareHome").
 void dropCarried(sim::Json& controller, sim::Json& drive);
 
 // A spun-down drive taken into use spins up, logged.

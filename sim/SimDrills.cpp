@@ -100,6 +100,47 @@ void groupOf(Json& cfg, int ref, std::vector<Json*>& arrays, std::vector<Json*>&
             }
 }
 
+// An array's identity ("guid"), which it takes when first needed: the controller's library
+// id and a count, so that no other array, here or on another controller, has it.
+std::string guidOf(Json& c, Json& array) {
+    if (!array.contains("guid")) {
+        const uint32_t n = c.value("nextArrayGuid", 1u);
+        c["nextArrayGuid"] = n + 1;
+        array["guid"] = std::to_string(c.value("libraryId", 0u)) + "-" + std::to_string(n);
+    }
+    return array["guid"].get<std::string>();
+}
+
+// A hot spare moved off controller `c` is that controller's still, while nothing is written
+// to it elsewhere (simrole::dropCarried ends the record): its record, and the arrays it is
+// dedicated to by their identities, which outlast their numbers.
+Json spareHome(Json& c, const Json& spare) {
+    Json arrays = Json::array();
+    for (const Json& ref : spare.value("dedicatedTo", Json::array()))
+        for (Json& a : listOf(c["config"], "arrays"))
+            if (a.value("ref", -1) == ref) arrays.push_back(guidOf(c, a));
+    return Json{{"libraryId", c.value("libraryId", 0u)}, {"spare", spare}, {"arrays", std::move(arrays)}};
+}
+
+// Whether the record is controller `c`'s.
+bool spareHomeIs(const Json& c, const Json& home) {
+    return home.is_object() && home.value("libraryId", 0u) == c.value("libraryId", 0u);
+}
+
+// The spare's record of a drive back on the controller it was a hot spare of, its arrays as
+// they stand there; null when none of its arrays is left.
+Json spareBack(const Json& c, const Json& home) {
+    Json spare = home.value("spare", Json::object());
+    if (simcfg::arr(spare, "dedicatedTo").empty()) return spare;
+    Json refs = Json::array();
+    for (const Json& guid : home.value("arrays", Json::array()))
+        for (const Json& a : simcfg::arr(simcfg::configIn(c), "arrays"))
+            if (a.value("guid", Json()) == guid) refs.push_back(a["ref"]);
+    if (refs.empty()) return Json();
+    spare["dedicatedTo"] = std::move(refs);
+    return spare;
+}
+
 // What a member leaving row `row` of `array` (or a drive a running reconstruction adds,
 // its row of the new layout) carries on its disk: its array's identity, its row, the state it left in and whether its
 // data is current (nothing can have been written to its array since: its virtual drives are offline as it leaves, and
@@ -113,12 +154,7 @@ Json onDiskOf(Json& c, Json& array, size_t row, int state, const Json& lostAt, u
     groupOf(cfg, array.value("ref", -1), arrays, vds);
     std::string group;
     for (Json* a : arrays) {
-        if (!a->contains("guid")) {
-            const uint32_t n = c.value("nextArrayGuid", 1u);
-            c["nextArrayGuid"] = n + 1;
-            (*a)["guid"] = std::to_string(c.value("libraryId", 0u)) + "-" + std::to_string(n);
-        }
-        const std::string g = (*a)["guid"].get<std::string>();
+        const std::string g = guidOf(c, *a);
         if (group.empty() || g < group) group = g;
     }
     std::set<int> targets;
@@ -450,7 +486,14 @@ std::string moveDrive(Json& system, Json& from, Json& to, const Slot& s) {
         onDisk["current"] = simcfg::dataCurrent(from, onDisk);
         onDisk.erase("leftAt");
     }
+    // What it was here stays this controller's: a hot spare is one again should it come
+    // back with nothing written elsewhere. Its row a member finds by what its disk carries.
+    if (drive.contains("spare")) drive["spareHome"] = spareHome(from, drive["spare"]);
     for (const char* key : {"missingFrom", "spare", "revertTo"}) drive.erase(key);
+    if (spareHomeIs(to, drive.value("spareHome", Json()))) {
+        if (Json back = spareBack(to, drive["spareHome"]); back.is_object()) drive["spare"] = std::move(back);
+        drive.erase("spareHome");
+    }
     // The drive takes a device id the controller does not use.
     std::set<int> used;
     for (const char* key : {"drives", "pulledDrives", "enclosures"})

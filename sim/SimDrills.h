@@ -10,6 +10,10 @@
 //   "spare": { the hot-spare record it was }
 //   "onDisk": { the configuration it carries (sim/dcmd_cfg.h) }
 //   "failed": true  it had failed (Failed or Unconfigured Bad) when it was pulled
+// A hot spare moved to another controller keeps, until something is written to it there,
+//   "spareHome": { "libraryId", "spare": its record, "arrays": [the identities of the
+//                  arrays it is dedicated to] }
+// and is that spare again when it comes back.
 // Each function answers an empty text on success, else why the event cannot
 // happen to the system as it is (nothing changed then).
 #pragma once

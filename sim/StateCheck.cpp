@@ -99,15 +99,20 @@ const Member kRevertTo[] = {
     {"array", &kU16}, {"enclosureId", &kU16}, {"slot", &kU8}, {"spare", &kSpareNode}, {nullptr, nullptr}};
 const Node kRevertToNode = objectOf(kRevertTo);
 
+// A hot spare moved off a controller: that controller's library id, the spare's record
+// and the arrays it is dedicated to, by their identities (sim/SimDrills.h).
+const Member kSpareHome[] = {{"libraryId", &kU32}, {"spare", &kSpareNode}, {"arrays", &kTexts}, {nullptr, nullptr}};
+const Node kSpareHomeNode = objectOf(kSpareHome);
+
 const Member kDriveSecurity[] = {{"fdeCapable", &kFlag}, {"fdeEnabled", &kFlag}, {"secured", &kFlag},
                                  {"locked", &kFlag},     {"foreignKey", &kFlag}, {nullptr, nullptr}};
 const Node kDriveSecurityNode = objectOf(kDriveSecurity);
 
 // The configuration a drive carries away from its array (sim/dcmd_cfg.h).
 extern const Node kConfigNode;
-const Member kOnDisk[] = {{"guid", &kText},  {"arrayGuid", &kText},    {"array", &kU16},
-                          {"row", &kU64},    {"state", &kU16},         {"current", &kFlag},
-                          {"leftAt", &kU32}, {"config", &kConfigNode}, {nullptr, nullptr}};
+const Member kOnDisk[] = {{"guid", &kText},    {"arrayGuid", &kText}, {"array", &kU16},  {"row", &kU64},
+                          {"state", &kU16},    {"current", &kFlag},   {"leftAt", &kU32}, {"config", &kConfigNode},
+                          {"rowGone", &kFlag}, {nullptr, nullptr}};
 const Node kOnDiskNode = objectOf(kOnDisk);
 // What a locked drive carries, unread until a key opens it (sim/security.h).
 const Member kSealed[] = {{"missingFrom", &kMissingFromNode},
@@ -160,6 +165,7 @@ const Member kDrive[] = {
     {"lostAt", &kU32},
     {"heldWhenLost", &kFlag},
     {"revertTo", &kRevertToNode},
+    {"spareHome", &kSpareHomeNode},
     {nullptr, nullptr},
 };
 const Node kDriveNode = objectOf(kDrive);

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "sim/Carried.h"
 #include "sim/Operations.h"
 #include "sim/Roles.h"
 #include "sim/SimCore.h"
@@ -22,6 +23,7 @@
 #include "sim/dcmd_ctrlinfo.h"
 #include "sim/dcmd_ldprops.h"
 #include "sim/dcmd_pdstate.h"
+#include "sim/dcmd_pr.h"
 #include "sim/events.h"
 #include "sim/pinned_cache.h"
 #include "sim/security.h"
@@ -372,6 +374,7 @@ int deleteLd(sim::Request& rq) {
     if (running != sim::kStOk) return running;
     vds.erase(vds.begin() + static_cast<long>(index));
     simcache::forget(c, target);
+    simpr::vdGone(c, target);
     // Arrays no virtual drive uses any more go; their drives are unconfigured again.
     std::set<uint16_t> used = usedRefs(cfg);
     std::set<uint16_t> gone;
@@ -391,8 +394,13 @@ int deleteLd(sim::Request& rq) {
     for (uint16_t id : leaving)
         if (sim::Json* d = sim::findDrive(c, id)) simcfg::leaveArray(rq.system(), c, *d);
     sim::Json& arrays = cfg["arrays"];
+    sim::Json deleted = sim::Json::array();
     for (size_t k = 0; k < arrays.size(); ++k)
-        if (gone.count(arrays[k].value("ref", uint16_t(0)))) arrays.erase(k--);
+        if (gone.count(arrays[k].value("ref", uint16_t(0)))) {
+            deleted.push_back(std::move(arrays[k]));
+            arrays.erase(k--);
+        }
+    simcfg::arraysDeleted(c, deleted);
     rq.markDirty();
     return sim::kStOk;
 }

@@ -21,12 +21,14 @@
 #include <string>
 #include <vector>
 
+#include "sim/Carried.h"
 #include "sim/Operations.h"
 #include "sim/Roles.h"
 #include "sim/SimCore.h"
 #include "sim/dcmd_cfg.h"
 #include "sim/dcmd_ctrlinfo.h"
 #include "sim/dcmd_pdstate.h"
+#include "sim/dcmd_pr.h"
 #include "sim/events.h"
 #include "sim/pinned_cache.h"
 
@@ -57,6 +59,7 @@ int clearConfig(sim::Request& rq) {
     // the spare it was, or to the lost row, and the clear takes that too.
     const sim::Json left = cleared;
     cleared["virtualDrives"] = sim::Json::array();
+    for (const auto& v : simcfg::arr(left, "virtualDrives")) simpr::vdGone(c, v.value("targetId", uint8_t(0)));
     sim::logEvent(rq.system(), c, sim::Event::kConfigCleared);
     // The spares and the members leave through the role door, each change logged; then
     // the arrays, which no row names any more, go.
@@ -72,6 +75,7 @@ int clearConfig(sim::Request& rq) {
             if (sim::Json* d = sim::findDrive(c, id.get<uint16_t>())) simcfg::leaveArray(rq.system(), c, *d);
     cleared["arrays"] = sim::Json::array();
     cleared["spares"] = sim::Json::array();
+    simcfg::arraysDeleted(c, simcfg::arr(left, "arrays"));
     rq.markDirty();
     return sim::kStOk;
 }

@@ -503,6 +503,19 @@ void checkCompleted(Json& controller, uint8_t targetId) {
         if (t == targetId) s["vdsCompleted"] = std::min(s.value("vdsCompleted", 0u) + 1, 0xFFu);
 }
 
+void vdGone(Json& controller, uint8_t targetId) {
+    auto found = controller.find("ccSchedule");
+    if (found == controller.end() || !found->is_object()) return;
+    for (const char* key : {"excluded", "pending"}) {
+        auto list = found->find(key);
+        if (list == found->end() || !list->is_array()) continue;
+        Json kept = Json::array();
+        for (const Json& id : *list)
+            if (id != targetId) kept.push_back(id);
+        *list = std::move(kept);
+    }
+}
+
 bool patrolProgress(const Json& controller, uint16_t deviceId, uint64_t now, uint16_t& progress, uint32_t& elapsed,
                     bool& paused) {
     auto found = controller.find("patrolRead");

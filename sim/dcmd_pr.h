@@ -35,4 +35,9 @@ bool patrolProgress(const sim::Json& controller, uint16_t deviceId, uint64_t now
 // that were stopped, or whose virtual drive went away, do not count.
 void checkCompleted(sim::Json& controller, uint8_t targetId);
 
+// The virtual drive `targetId` went (deleted, or the configuration cleared): the schedule
+// excludes it no more and a run under way leaves it unchecked, so that a virtual drive
+// made later with its target id is neither excluded nor checked unasked.
+void vdGone(sim::Json& controller, uint8_t targetId);
+
 }  // namespace simpr

@@ -190,6 +190,22 @@ TEST(SimClock, RepeatedPatrolRunsComeOutAsRunByRun) {
     }
 }
 
+// A patrol run whose end meets the next change of the controller (an operation's end) is
+// not taken with the repeated runs: it ends by itself, once.
+TEST(SimClock, APatrolRunEndingWithAnOperationIsNotRepeated) {
+    const uint64_t t = 1767603600;
+    const uint32_t fwT = static_cast<uint32_t>(t - 946684800);
+    // Runs of 3 seconds 2 apart: the first ends at t+3, the next at t+8, as the init does.
+    Json pr = {{"mode", 0}, {"delay", 2}, {"state", 2}, {"runSeconds", 3}, {"nextStart", fwT}};
+    Json s = {{"clock", t}, {"controllers", {patrolController(0, t, pr, 64)}}};
+    s["controllers"][0]["backgroundOps"][0]["durationSec"] = 8;
+    Json stepped = s;
+    sim::advanceClock(s, 8);
+    for (int i = 0; i < 8; ++i) sim::advanceClock(stepped, 1);
+    EXPECT_EQ(stepped, s);
+    EXPECT_EQ(2, s["controllers"][0]["patrolRead"]["iterations"]);
+}
+
 // Only an automatic patrol read with drives to read starts again after its run.
 TEST(SimClock, OnlyAnAutomaticPatrolReadRepeats) {
     const uint64_t t = 1767603600;

@@ -51,6 +51,12 @@ TEST(DriveRecords, CopyingRecordsOwnTheirLists) {
     EXPECT_EQ(4, clone->pdList->get(1)->getSlot());
     ASSERT_EQ(2, clone->arrays->count());
     EXPECT_EQ(2, *clone->arrays->get(1));
+    // An empty cell of the list is copied as array 0.
+    ArrayList<unsigned int*> holes(4);
+    holes.add(nullptr);
+    PdHspParsedObject copied(47, static_cast<ArrayList<EnclSlotId*>*>(nullptr), &holes, 0, 1, 1, 1, 0);
+    ASSERT_EQ(1, copied.arrays->count());
+    EXPECT_EQ(0u, *copied.arrays->get(0));
     EXPECT_EQ(1, clone->enclAffinity);
     EXPECT_EQ(0, clone->revertible);
     delete clone;
