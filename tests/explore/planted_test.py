@@ -45,8 +45,8 @@ C2_SATA = ["quarnsim", "init", "--controllers", "2", "--enclosures", "2", "--dri
 # lines). The others are checked with that one left out. None at present.
 AWAITING = []
 # Invariants a known fault of the simulator still breaks in clean sequences, left out of
-# them until it is mended: 24, a revertible spare's copy back that outlives its VD.
-KNOWN_FAULTS = (24,)
+# them until it is mended (-DTARNIX_EXPLORE_IGNORE's counterpart): none at present.
+KNOWN_FAULTS = ()
 OP = '{"kind":"init","target":0,"startedAt":1767603600,"durationSec":600,"paused":false}'
 
 # name, the lines that plant it (after INIT and NOISE), the invariant, words of its message
