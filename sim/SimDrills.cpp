@@ -135,7 +135,7 @@ Json spareBack(const Json& c, const Json& home) {
     Json refs = Json::array();
     for (const Json& guid : home.value("arrays", Json::array()))
         for (const Json& a : simcfg::arr(simcfg::configIn(c), "arrays"))
-            if (a.value("guid", Json()) == guid) refs.push_back(a["ref"]);
+            if (a.value("guid", Json()) == guid) refs.push_back(a.value("ref", Json()));
     if (refs.empty()) return Json();
     spare["dedicatedTo"] = std::move(refs);
     return spare;
@@ -488,7 +488,7 @@ std::string moveDrive(Json& system, Json& from, Json& to, const Slot& s) {
     }
     // What it was here stays this controller's: a hot spare is one again should it come
     // back with nothing written elsewhere. Its row a member finds by what its disk carries.
-    if (drive.contains("spare")) drive["spareHome"] = spareHome(from, drive["spare"]);
+    if (drive.value("spare", Json()).is_object()) drive["spareHome"] = spareHome(from, drive["spare"]);
     for (const char* key : {"missingFrom", "spare", "revertTo"}) drive.erase(key);
     if (spareHomeIs(to, drive.value("spareHome", Json()))) {
         if (Json back = spareBack(to, drive["spareHome"]); back.is_object()) drive["spare"] = std::move(back);

@@ -190,10 +190,7 @@ TEST_F(Records, TheCheckScheduleForgetsAVirtualDriveThatGoes) {
          {{"-CfgLdDel", "-L1", "-a0"}, {"-CfgLdAdd", "-r1[252:4,252:5]", "-a0"}},
          "None",
          true},
-        {"the configuration cleared and made again",
-         {{"-CfgClr", "-a0"}, twoMirrors[0], twoMirrors[1]},
-         "None",
-         true},
+        {"the configuration cleared and made again", {{"-CfgClr", "-a0"}, twoMirrors[0], twoMirrors[1]}, "None", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
