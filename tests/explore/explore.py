@@ -9,6 +9,7 @@ are written from what a firmware guarantees, not from the simulator's code.
 """
 
 import argparse
+import calendar
 import json
 import os
 import random
@@ -63,7 +64,17 @@ INVARIANTS = {
     20: "a flagged drive is the last choice",
     21: "one owner",
     22: "the log is a chain",
+    23: "nothing due waits",
+    24: "a record names what exists",
+    25: "the clock keeps its times",
 }
+# The firmware's time: 32-bit seconds since 2000-01-01 (an event's stamp, the schedule's start).
+FW_EPOCH = 946684800
+FW_END = FW_EPOCH + 0xFFFFFFFF  # 2136-02-07 06:28:15
+# An event's stamp from 0xFF000000 up (2135-07-26 on) is boot-relative by the log's format.
+FW_STAMPED = FW_EPOCH + 0xFF000000
+# The classes an event log filter names.
+EVENT_CLASSES = {"-info": 0, "-warning": 1, "-critical": 2, "-fatal": 3}
 # Clock steps a degraded array may wait with a drive that can rebuild its lost row (19).
 TAKE_UP_STEPS = 2
 
@@ -221,6 +232,7 @@ class Runner:
         self.env["QUARNLIB_SIM_STATE"] = os.path.join(folder, "state.json")
         self.env.pop("QUARNLIB_SIM_TRACE", None)
         self.env.pop("QUARNLIB_SIM_FOLLOW_CLOCK", None)
+        self.time_set = None  # the last accepted -AdpSetTime (a step over its time after it is invariant 25's)
 
     def run(self, words):
         program = os.path.join(self.build, words[0])
@@ -228,10 +240,15 @@ class Runner:
             done = subprocess.run([program] + list(words[1:]), cwd=self.folder, env=self.env,
                                   stdin=subprocess.DEVNULL, capture_output=True, timeout=STEP_TIMEOUT)
         except subprocess.TimeoutExpired:
+            if self.time_set:
+                raise Violation(25, "a step ran over its time after a time was set", "at most %d s" % STEP_TIMEOUT,
+                                "%s still running after %s" % (line_text(words), self.time_set))
             raise Violation(10, "a step ran over its time", "at most %d s" % STEP_TIMEOUT,
                             "%s still running" % line_text(words))
         out = done.stdout.decode("utf-8", "replace")
         err = done.stderr.decode("utf-8", "replace")
+        if words[:2] == ["Tarnix", "-AdpSetTime"] and done.returncode == 0:
+            self.time_set = line_text(words)
         if done.returncode < 0:
             raise Violation(10, "a program crashed", "an exit code", "signal %d from %s" % (-done.returncode,
                                                                                          line_text(words)))
@@ -243,6 +260,9 @@ class Runner:
 
     def state(self):
         rc, out, err = self.run(["quarnsim", "show", ""])
+        if rc != 0 and self.time_set:
+            raise Violation(25, "no program reads the state after a time was set", "a state its library reads",
+                            "quarnsim show: exit %d: %s (after %s)" % (rc, err.strip(), self.time_set))
         if rc != 0:
             raise Violation(10, "quarnsim show failed", "exit 0", "exit %d: %s" % (rc, err.strip()))
         return json.loads(out)
@@ -705,6 +725,8 @@ class Ledger:
                 if a.recon is not None and old in a.recon["rows"]:
                     a.recon["rows"][a.recon["rows"].index(old)] = x
                 took[x] = old
+                # A drive that takes another row (a copyback's destination) leaves the one it held.
+                a.rows = [None if y == x else y for y in a.rows]
                 a.rows[k] = x
         # A drive back on its array's controller whose row another holds carries nothing: the
         # controller takes its configuration for the old one it is.
@@ -1313,11 +1335,19 @@ class Checker:
             if p is not None and self.wants(19):
                 self.taken_up(v, p, i, words, rc, mem)
             if p is not None and self.wants(20):
-                self.flagged_last(v, p, i, words, rc)
+                self.flagged_last(v, p, i, words, rc, delta)
             if p is not None and self.wants(21):
                 self.one_owner(v, p, i, delta, cur)
             if self.wants(22):
                 self.chain(v, p, i, mem)
+            if p is not None and self.wants(23):
+                self.nothing_waits(v, p, i, words, mem)
+            if self.wants(24):
+                self.records_exist(v, i, mem)
+            if p is not None and self.wants(25):
+                self.clock_kept(v, p, i, words, rc, mem, cur)
+        if prev is not None and self.wants(9):
+            self.log_status(cur, words, rc)
 
     # 11. A VD the tool shows with its data has enough current copies, by the ledger.
     def from_nowhere(self, v, i):
@@ -1741,7 +1771,7 @@ class Checker:
 
     # 20. A drive with a standing S.M.A.R.T alert is the destination of the VD's data only
     # where no clean drive that fits is there.
-    def flagged_last(self, v, p, i, words, rc):
+    def flagged_last(self, v, p, i, words, rc, delta=None):
         req = request(words)
         named = named_drives(words) if words[0] == "Tarnix" and drill_controller_of_request(req) == i else set()
         busy = {x for op in v.ops for x in (op.get("target"), op.get("source"))}
@@ -1754,6 +1784,11 @@ class Checker:
             ref = v.array_of_drive(src if d["state"] == COPYBACK else dev)
             if ref is None or ref not in p.arrays:
                 continue
+            # The array's own stale member rebuilds its row: no choice of a drive was made.
+            own = self.ledger.arrays.get((i, ref))
+            if d["state"] == REBUILD and own is not None and delta is not None \
+                    and delta["before"].get(d.get("serial"), (None,))[0] == own.uid:
+                continue
             if src in v.drives and not v.drives[src].get("predictiveFailures") and was["state"] == UG:
                 raise Violation(20, "controller %d: flagged %s takes a copy back from clean %s" % (i, pd_name(d),
                                                                                                    pd_name(v.drives[src])),
@@ -1761,6 +1796,8 @@ class Checker:
             members = [p.drives[x] for x in p.arrays[ref].get("drives", []) if x in p.drives and x != src]
             size = p.arrays[ref].get("sizeBlocks", 0)
             eug = p.c.get("properties", {}).get("emergencyUgSpare")
+            # A secure VD's data goes only to a drive that can encrypt.
+            secure = any(x.get("encryption") for x in p.vds_of_array(ref))
             for cdev, c in sorted(v.drives.items()):
                 pc = p.drives.get(p.serials.get(c.get("serial")))
                 spare = next((x for x in p.spares if pc is not None and x["deviceId"] == pc["deviceId"]), None)
@@ -1771,7 +1808,7 @@ class Checker:
                 sec = c.get("security", {})
                 if cdev == dev or not usable or c.get("predictiveFailures") or cdev in busy or c.get("foreign") \
                         or c.get("preparedForRemoval") or sec.get("locked") or c.get("coercedBlocks", 0) < size \
-                        or members and not self.mixes(i, c, members):
+                        or secure and not sec.get("fdeCapable") or members and not self.mixes(i, c, members):
                     continue
                 raise Violation(20, "controller %d: flagged %s takes array %d's data beside clean %s"
                                 % (i, pd_name(d), ref, pd_name(c)), "the clean drive that fits takes it",
@@ -1852,6 +1889,285 @@ class Checker:
                 chain[name] = (d.get("serial"), state)
                 raise Violation(22, "controller %d: %s's last state event does not name its state" % (i, name),
                                 "a state change to %s logged" % state, "last logged: %s" % last[1])
+
+    # 23. What is due is under way once the clock has run: a stale member in its row rebuilds
+    # (automatic rebuild on, one an import brought in too), a revertible spare copies its
+    # row back onto the new drive in the lost row's slot, and a copy whose destination no
+    # longer fits (flagged since it began, or unable to encrypt a secure VD's data) ends.
+    # Idle spares and emergency spares beside a lost row are invariant 15's.
+    def nothing_waits(self, v, p, i, words, mem):
+        req = request(words)
+        here = words[0] == "Tarnix" and drill_controller_of_request(req) == i
+        named = named_drives(words) if here else set()
+        clocked = words[:2] == ["quarnsim", "clock"]
+        props = v.c.get("properties", {})
+        busy = {x for op in v.ops for x in (op.get("target"), op.get("source"))} | {
+            x for op in v.ops for x in op.get("addDrives", [])}
+        worked = {op.get("target") for op in v.ops if op.get("kind") in VD_KINDS}
+        due = {}
+        # A request that names a drive, or puts members back by a restore, decides its row itself.
+        kept = mem.setdefault("kept", {})
+        for s, dev in v.serials.items():
+            state = v.drives[dev]["state"]
+            if pd_name(v.drives[dev]) in named or here and "-cfgrestore" in req:
+                kept[s] = state
+            elif kept.get(s) != state:
+                kept.pop(s, None)
+
+        def quiet(ref):
+            vds = v.vds_of_array(ref)
+            rows = v.arrays[ref].get("drives", [])
+            return vds and not any(x["targetId"] in worked for x in vds) and not any(d in busy for d in rows) \
+                and not any(x["state"] in (VD_OFFLINE, VD_OPTIMAL) for x in vds)
+        if props.get("autoRebuild", True):
+            for ref, arr in sorted(v.arrays.items()):
+                if not quiet(ref):
+                    continue
+                for k, dev in enumerate(arr.get("drives", [])):
+                    d = v.drives.get(dev)
+                    if d is None or d["state"] != OFFLINE or d.get("serial") in kept or d.get("preparedForRemoval") \
+                            or d.get("security", {}).get("locked") or d.get("predictiveFailures"):
+                        continue
+                    due[("stale", d.get("serial"))] = ("stale member %s" % pd_name(d),
+                                                       "row %d of array %d rebuilding (automatic rebuild on)" % (k, ref))
+            # A stale member waiting unconfigured beside the row it held, still empty.
+            for s, dev in sorted(v.serials.items(), key=lambda x: x[1]):
+                d = v.drives[dev]
+                ld = self.ledger.drives.get(s)
+                a = self.ledger.array_of(ld) if ld is not None else None
+                if d["state"] != UG or s in kept or d.get("foreign") or in_foreign(v, dev) or d.get("preparedForRemoval") \
+                        or d.get("security", {}).get("locked") or d.get("predictiveFailures") or a is None or a.gone \
+                        or a.ctrl != i or a.ref not in v.arrays or a.recon is not None or s not in a.rows \
+                        or not quiet(a.ref):
+                    continue
+                k = a.rows.index(s)
+                rows = v.arrays[a.ref].get("drives", [])
+                if k < len(rows) and rows[k] == MISSING:
+                    due[("stale", s)] = ("stale member %s" % pd_name(d),
+                                         "row %d of array %d rebuilding (automatic rebuild on)" % (k, a.ref))
+        # A revertible spare that rebuilt a lost row: remembered from its rebuild on, while it
+        # holds that row of that array.
+        reverts = mem.setdefault("reverts", {})
+        record = {x["deviceId"]: x for x in p.spares}
+        for dev, d in v.drives.items():
+            pdev = p.serials.get(d.get("serial"))
+            was = p.drives.get(pdev)
+            ref = v.array_of_drive(dev)
+            if was is None or was["state"] != HSP or d["state"] != REBUILD or ref is None or ref not in p.arrays \
+                    or not record.get(pdev, {}).get("revertible", True):
+                continue
+            rows = v.arrays[ref].get("drives", [])
+            k = rows.index(dev)
+            prow = p.arrays[ref].get("drives", [])
+            lost = self.ledger.arrays.get((i, ref))
+            slot = None
+            if k < len(prow) and prow[k] in p.drives:
+                slot = pd_name(p.drives[prow[k]])
+            elif lost is not None and k < len(lost.rows):
+                gone = next((x for x in p.c.get("pulledDrives", []) if x.get("serial") == lost.rows[k]), None)
+                slot = pd_name(gone) if gone is not None else None
+            if slot is not None and lost is not None:
+                reverts[d.get("serial")] = (lost.uid, ref, k, slot)
+        copy_on = not props.get("copybackDisabled", False)
+        for s, (uid, ref, k, slot) in sorted(reverts.items()):
+            dev = v.serials.get(s)
+            a = self.ledger.arrays.get((i, ref))
+            rows = v.arrays.get(ref, {}).get("drives", [])
+            if dev is None or a is None or a.uid != uid or k >= len(rows) or rows[k] not in (dev, MISSING):
+                del reverts[s]
+                continue
+            new = next((x for x in v.drives.values() if pd_name(x) == slot), None)
+            vds = v.vds_of_array(ref)
+            # The spare's row lost again (the spare offline or failed in it, or gone from it):
+            # the new drive in the slot rebuilds it, as a replacement in an empty row does.
+            lost = rows[k] == MISSING or v.drives[dev]["state"] in (OFFLINE, FAILED)
+            if new is None or new["state"] != UG or new.get("foreign") or new.get("preparedForRemoval") \
+                    or new.get("security", {}).get("locked") or new.get("predictiveFailures") \
+                    or in_foreign(v, new["deviceId"]) or new["deviceId"] in busy or not vds \
+                    or new.get("coercedBlocks", 0) < v.arrays[ref].get("sizeBlocks", 0) \
+                    or any(x.get("encryption") for x in vds) and not new.get("security", {}).get("fdeCapable") \
+                    or new.get("serial") in kept or self.stale_member(i, new) or new.get("serial") == s \
+                    or (new.get("interface"), new.get("media")) != (v.drives[dev].get("interface"), v.drives[dev].get("media")):
+                continue
+            if lost:
+                if props.get("autoRebuild", True) and quiet(ref):
+                    due[("revert", s)] = ("the new drive %s beside the lost row of %s" % (slot, pd_name(v.drives[dev])),
+                                          "row %d of array %d rebuilding onto the new drive in its slot" % (k, ref))
+                continue
+            if not copy_on or v.drives[dev]["state"] != ONLINE or dev in busy \
+                    or any(x["state"] != VD_OPTIMAL or x["targetId"] in worked for x in vds):
+                continue
+            due[("revert", s)] = ("revertible spare %s's copy back onto %s" % (pd_name(v.drives[dev]), slot),
+                                  "row %d of array %d copied back onto the new drive in its slot" % (k, ref))
+        # Copies whose destination no longer fits.
+        copies = mem.setdefault("copies", {})
+        now = {}
+        for op in v.ops:
+            if op.get("kind") != "copyback" or op.get("target") not in v.drives or op.get("source") not in v.drives:
+                continue
+            t, src = v.drives[op["target"]], v.drives[op["source"]]
+            key = (src.get("serial"), t.get("serial"))
+            now[key] = copies.get(key, bool(t.get("predictiveFailures")) or pd_name(t) in named)
+            vds = v.vds_of_drive(op["source"])
+            if any(x.get("encryption") for x in vds) and not t.get("security", {}).get("fdeCapable"):
+                raise Violation(23, "controller %d: a copy of secure VD %d runs onto %s, which cannot encrypt"
+                                % (i, vds[0]["targetId"], pd_name(t)), "the copy ended (or the request refused)",
+                                "a copyback from %s onto it" % pd_name(src))
+            if t.get("predictiveFailures") and not now[key] and not src.get("predictiveFailures"):
+                due[("flagged", key)] = ("the end of the copy onto flagged %s" % pd_name(t),
+                                         "the copy from %s ended, its data kept where it is" % pd_name(src))
+        mem["copies"] = now
+        was = mem.get("due", {})
+        if clocked and words[2].startswith("+") and int(words[2][1:]) >= 60:
+            ended = {m.group(1) for m in (re.match(r"Copyback complete on PD (\S+)$", e["description"])
+                                          for e in new_events(v, p)) if m}
+            for key, (what, expected) in sorted(was.items()):
+                if key in due or key[0] == "flagged" and v.drives.get(v.serials.get(key[1][1]), {}).get("slot") is not None \
+                        and pd_name(v.drives[v.serials[key[1][1]]]) in ended:
+                    raise Violation(23, "controller %d: %s waits" % (i, what), expected,
+                                    "as it was before %s" % line_text(words))
+        mem["due"] = due
+
+    # 24. A record that names an array, a VD or a row names one that exists here (the one it
+    # was made for), or a foreign configuration the drive offers.
+    def records_exist(self, v, i, mem):
+        uid_of = {ref: a.uid for (ci, ref), a in self.ledger.arrays.items() if ci == i}
+        made = mem.setdefault("records", {})
+        seen = set()
+
+        def same(key, uid, what, expected):
+            seen.add(key)
+            if made.setdefault(key, uid) != uid:
+                raise Violation(24, "controller %d: %s names an array made since" % (i, what), expected,
+                                "array number %d reused by a new array" % key[-1])
+        for dev, d in sorted(v.drives.items()):
+            rt = d.get("revertTo")
+            if rt is None:
+                continue
+            ref = rt.get("array")
+            what = "%s's copy back" % pd_name(d)
+            # Its drive out of the row (failed, taken offline and replaced) may keep it; a member
+            # of another array may not.
+            other = v.array_of_drive(dev)
+            if ref not in v.arrays or not v.vds_of_array(ref) or other is not None and other != ref:
+                raise Violation(24, "controller %d: %s names array %s, %s" % (
+                    i, what, ref, "gone" if ref not in v.arrays or not v.vds_of_array(ref)
+                    else "while the drive is a member of array %d" % other),
+                    "the record ends with the VD the spare served", "revertTo %s" % json.dumps(rt, sort_keys=True))
+            same(("revert", d.get("serial"), ref), uid_of.get(ref), what, "the record ends with the VD the spare served")
+        for sp in v.spares:
+            d = v.drives.get(sp["deviceId"])
+            for ref in sp.get("dedicatedTo", []) or []:
+                if ref not in v.arrays or not v.vds_of_array(ref):
+                    raise Violation(24, "controller %d: dedicated spare %s names array %d, gone" % (
+                        i, pd_name(d) if d else sp["deviceId"], ref), "a dedication ends with its array",
+                        "dedicated to %s" % sp.get("dedicatedTo"))
+                if d is not None:
+                    same(("dedicated", d.get("serial"), ref), uid_of.get(ref), "dedicated spare %s" % pd_name(d),
+                         "a dedication ends with its array")
+        for tid in v.c.get("ccSchedule", {}).get("excluded", []) or []:
+            vd = v.vds.get(tid)
+            if vd is None:
+                raise Violation(24, "controller %d: the check schedule excludes VD %d, gone" % (i, tid),
+                                "a VD's exclusion ends with it", "excluded %s" % v.c["ccSchedule"]["excluded"])
+            ref = (vd.get("arrays") or [None])[0]
+            seen.add(("excluded", tid))
+            if made.setdefault(("excluded", tid), uid_of.get(ref)) != uid_of.get(ref):
+                raise Violation(24, "controller %d: the check schedule excludes VD %d, made since" % (i, tid),
+                                "a VD's exclusion ends with it", "a new VD %d excluded unasked" % tid)
+        for key in [k for k in made if k not in seen]:
+            del made[key]
+        guids = {arr.get("guid") for ref, arr in v.arrays.items() if v.vds_of_array(ref)}
+        offered = {fc.get("guid") for fc in v.foreign} | {fa.get("guid") for fc in v.foreign
+                                                         for fa in fc.get("config", {}).get("arrays", [])}
+        for dev, d in sorted(v.drives.items()):
+            disk = d.get("onDisk")
+            g = disk.get("arrayGuid") if isinstance(disk, dict) else None
+            if g is None or d["state"] in (UB, FAILED) or d.get("security", {}).get("locked") \
+                    or v.array_of_drive(dev) is not None:
+                continue
+            if g not in guids and g not in offered:
+                raise Violation(24, "controller %d: %s carries array %s, which is neither here nor offered" % (
+                    i, pd_name(d), g), "a deletion or a clear writes to the drives present (or it is offered as foreign)",
+                    "state 0x%02x, carrying array %d's row %s" % (d["state"], disk.get("array", -1), disk.get("row")))
+
+    # 25. An accepted -AdpSetTime is a time the firmware keeps (32-bit seconds since 2000) and
+    # reads back: the adapter's clock, and the stamps of the events logged after it.
+    def clock_kept(self, v, p, i, words, rc, mem, cur):
+        req = request(words)
+        if words[:2] == ["Tarnix", "-AdpSetTime"] and rc == 0 and (
+                drill_controller_of_request(req) == i or "-aall" in req):
+            try:
+                when = int(calendar.timegm(time.strptime(words[2] + " " + words[3], "%Y%m%d %H:%M:%S")))
+            except (ValueError, IndexError):
+                raise Violation(25, "controller %d: a time that is no date accepted" % i, "refused",
+                                "exit 0 for %s" % line_text(words))
+            if not FW_EPOCH <= when <= FW_END:
+                raise Violation(25, "controller %d: a time the firmware cannot keep accepted" % i,
+                                "refused: 2000-01-01 00:00:00 to 2136-02-07 06:28:15",
+                                "exit 0 for %s" % " ".join(words[2:4]))
+            out = self.runner.run(["Tarnix", "-AdpGetTime", "-a%d" % i, "-NoLog"])[1]
+            date = re.search(r"Date: (\d+)/(\d+)/(\d+)", out)
+            hour = re.search(r"Time: (\d+):(\d+):(\d+)", out)
+            shown = "%s %s" % (date.group(0) if date else "no date", hour.group(0) if hour else "no time")
+            if not date or not hour or (int(date.group(3)), int(date.group(1)), int(date.group(2))) != tuple(
+                    time.gmtime(when)[:3]) or abs(int(hour.group(1)) * 3600 + int(hour.group(2)) * 60
+                                                  + int(hour.group(3)) - when % 86400) > 60:
+                raise Violation(25, "controller %d: the time set does not read back" % i,
+                                time.strftime("%m/%d/%Y %H:%M:%S", time.gmtime(when)), shown)
+            mem["set"] = (when, cur.get("clock", 0), True)
+            return
+        had = mem.get("set")
+        if had is None:
+            return
+        when, at, ask = had
+        if words[:2] == ["quarnsim", "clock"]:
+            mem["set"] = (when, at, True)
+        new = new_events(v, p)
+        if not new or not ask:
+            return
+        mem["set"] = (when, at, False)
+        e = new[-1]
+        expected = when + e.get("time", at) - at
+        if not FW_EPOCH <= expected < FW_STAMPED:
+            return
+        path = os.path.join(self.runner.folder, "explore-events.txt")
+        self.runner.run(["Tarnix", "-AdpEventLog", "-GetLatest", "1", "-f", path, "-a%d" % i, "-NoLog"])
+        try:
+            with open(path, encoding="utf-8", errors="replace") as f:
+                text = f.read()
+            os.remove(path)
+        except OSError:
+            text = ""
+        m = re.search(r"seqNum: 0x([0-9a-fA-F]+)\s+(?:Time: (.*)|Seconds since last reboot: (\d+))", text)
+        if m is None or int(m.group(1), 16) != e["seq"]:
+            return
+        want = time.strftime("%a %b %e %H:%M:%S %Y", time.gmtime(expected))
+        if m.group(2) is None or " ".join(m.group(2).split()) != " ".join(want.split()):
+            raise Violation(25, "controller %d: an event's stamp does not read back as the time set" % i,
+                            "Time: %s" % want, m.group(0).split("\n", 1)[-1].strip())
+
+    # 9. A class filter over several adapters answers for their logs together: 0 when any
+    # of them holds an event of those classes, 1 when none does.
+    @staticmethod
+    def log_status(cur, words, rc):
+        req = request(words)
+        if not has(req, "-adpeventlog", "-getevents") or "-f" in req:
+            return
+        classes = {EVENT_CLASSES[w] for w in req if w in EVENT_CLASSES}
+        target = next((w for w in req if re.match(r"-a(all|\d+(,\d+)+)$", w)), None)
+        if not classes or target is None:
+            return
+        ctrls = cur.get("controllers", [])
+        which = range(len(ctrls)) if target == "-aall" else [int(x) for x in target[2:].split(",")]
+        if any(k >= len(ctrls) for k in which):
+            return
+        held = any(e.get("class") in classes and e["seq"] > ctrls[k].get("events", {}).get("clearedSeq", 0)
+                   for k in which for e in ctrls[k].get("events", {}).get("log", []))
+        if rc != (0 if held else 1):
+            raise Violation(9, "a class filter over adapters %s answers %d" % (target[2:], rc),
+                            "%d: %s of those classes in their logs" % (0 if held else 1, "an event" if held else "none"),
+                            "exit %d" % rc)
 
     # 16. A refusal that the explorer's model can name has that rule's status.
     def refusal_rule(self, v, p, i, words, rc):
@@ -2386,7 +2702,7 @@ class Generator:
 
     def system(self):
         r = self.rng
-        ctrls = r.choice([1, 2])
+        ctrls = r.choice([1, 2, 2, 3])
         encls = r.choice([1, 2])
         drives = r.randint(4, 24 if encls == 2 else 12)
         kinds = r.choice(["sas-hdd", "sas-hdd", "mix", "sas-fde", "sas-fde", "sas-ssd", "sata-hdd", "sata-ssd"])
@@ -2422,6 +2738,8 @@ class Generator:
                 if words:
                     return words
         ci = r.randrange(len(ctrls))
+        # Another controller, for moves (the next one round).
+        elsewhere = (ci + r.randrange(1, len(ctrls))) % len(ctrls) if len(ctrls) > 1 else ci
         v = View(ctrls[ci])
         a = "-a%d" % ci
         ctl = [] if ci == 0 else ["--controller", str(ci)]
@@ -2628,14 +2946,14 @@ class Generator:
         add(2, lambda: ["quarnsim", "drive", "replace", some(names + pulled)] + ctl)
         add(2, lambda: ["quarnsim", "drive", "predict", some(members)] + ctl)
         if len(ctrls) > 1:
-            add(2, lambda: ["quarnsim", "drive", "move", some(pulled + names), "--to", str(1 - ci)] + ctl)
+            add(2, lambda: ["quarnsim", "drive", "move", some(pulled + names), "--to", str(elsewhere)] + ctl)
         add(1, lambda: ["quarnsim", "battery", r.choice(["fail", "replace"])] + ctl)
         add(8, lambda: ["quarnsim", "clock", "+%d" % r.choice([60, 300, 600, 1800, 3600, 7200, 86400])])
         # Chains: a few steps drawn together so that what they reach is common in a run
         # (a reconstruction part way, a key let go, a JBOD reseated, a copy's destination
         # lost, a revertible spare's copy back); their later steps are drawn as they come.
         if len(ctrls) > 1:
-            others = [pd_name(d) for d in View(ctrls[1 - ci]).c.get("pulledDrives", [])]
+            others = [pd_name(d) for d in View(ctrls[elsewhere]).c.get("pulledDrives", [])]
         else:
             others = []
 
@@ -2657,7 +2975,7 @@ class Generator:
             if k == "offline":
                 return ["Tarnix", "-PDOffline", "-PhysDrv[%s]" % x, a]
             if k == "move":
-                return ["quarnsim", "drive", "move", x, "--to", str(1 - ci)] + ctl
+                return ["quarnsim", "drive", "move", x, "--to", str(elsewhere)] + ctl
             return ["quarnsim", "drive", k, x] + ctl
 
         def recon():
@@ -2753,8 +3071,21 @@ class Generator:
 
         def cut_short(pools):
             """A copyback's source or destination lost part way, or its virtual drive deleted."""
-            how = r.choice(["fail", "remove", "fail", "remove", "delete", "target", "stop", "other", "other"])
+            how = r.choice(["fail", "remove", "fail", "remove", "delete", "target", "stop", "other", "other",
+                            "offline", "stop-target", "clear", "predict", "secure"])
             src = some(pools["sources"], pools["members"])
+            if how == "offline":
+                return ["Tarnix", "-PDOffline", "-PhysDrv[%s]" % r.choice([src, some(pools["copying"], [src])]), a]
+            if how == "stop-target" and pools["copying"]:
+                return ["Tarnix", "-PDCpyBk", "-Stop", "-PhysDrv[%s]" % some(pools["copying"]), a]
+            if how == "clear":
+                return ["Tarnix", "-CfgClr", "-Force", a]
+            if how == "predict":
+                return ["quarnsim", "drive", "predict", some(pools["copying"], pools["spares"])] + ctl
+            if how == "secure":
+                return ["Tarnix", "-LDMakeSecure", "-L%d" % pools["vd_of"].get(src, 0), a]
+            if how == "stop-target":
+                how = "stop"
             if how == "other":
                 # Another member of its virtual drive lost (a RAID 0's takes its data).
                 mates = [x for x, t in pools["vd_of"].items() if t == pools["vd_of"].get(src) and x != src]
@@ -2885,7 +3216,7 @@ class Generator:
         def travel():
             # An array's drives moved to the other controller, imported (and reconstructed)
             # there, and moved back.
-            o = 1 - ci
+            o = elsewhere
             tids = [t for t, x in v.vds.items() if len(x.get("arrays", [])) == 1]
             if not tids:
                 return create()
@@ -2942,6 +3273,126 @@ class Generator:
                      lambda pools: ["Tarnix", "-AdpPR", "-Resume", a]] if r.random() < 0.5 else []),
                   lambda pools: ["Tarnix", "-AdpPR", r.choice(["-Dsbl", "-Stop", "-Dsbl"]), a])
             return ["Tarnix", "-AdpPR", r.choice(["-EnblMan", "-EnblAuto"]), a]
+
+        def whole_clock():
+            # A time from the whole range the tool parses, on one controller of several: the
+            # ends of the firmware's 32-bit seconds since 2000, a leap day or a day that is none,
+            # past them; then the clock moves, steps and running, and something logs an event.
+            day, hour = r.choice([
+                ("19991231", "23:59:59"), ("19990101", "00:00:00"), ("20000101", "00:00:00"), ("20000229", "12:00:00"),
+                ("21000228", "23:00:00"), ("21000229", "12:00:00"), ("21000229", "00:00:00"), ("20960229", "12:00:00"),
+                ("20960228", "23:00:00"), ("21360207", "06:28:15"),
+                ("21360207", "06:00:00"), ("21360207", "06:28:16"), ("21360208", "00:00:00"), ("21400101", "00:00:00"),
+                ("21500101", "00:00:00"), ("21620101", "00:00:00"), ("22000101", "00:00:00"), ("99991231", "23:59:59"),
+                ("20991231", "23:59:00"), ("20380119", "03:14:07")])
+            later(clock(60, 3600, 86400),
+                  lambda pools: ["quarnsim", "drive", "predict", some(pools["names"])] + ctl,
+                  *([lambda pools: ["quarnsim", "clock", "run", "--speed", "1"],
+                     lambda pools: ["Tarnix", "-AdpGetTime", a],
+                     lambda pools: ["quarnsim", "clock", "stop"]] if r.random() < 0.3 else []),
+                  clock(60, 86400 * 2), lambda pools: ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[%s]" % some(pools["good"]), a],
+                  lambda pools: ["Tarnix", "-AdpSetTime", time.strftime("%Y%m%d", time.gmtime(
+                      state.get("clock", 1767603600))), "12:00:00", a])
+            return ["Tarnix", "-AdpSetTime", day, hour, a]
+
+        def home():
+            # Drives moved to another controller and straight back, not imported: a member, a
+            # reconstruction's added drive part way, a global or dedicated spare (hot spares
+            # restored on insertion or not); then a member lost.
+            o = elsewhere
+            kind = r.choice(["member", "added", "spare", "dedicated"])
+            steps = []
+            if kind == "added":
+                t = max(vds) if vds else 0
+                x = some(good)
+                steps = [lambda pools: ["Tarnix", "-LDRecon", "-Start", "-r%d" % r.choice([5, 0, 6]), "-Add",
+                                        "-PhysDrv[%s]" % x, "-L%d" % t, a], clock(60, 600, 2000)]
+            elif kind in ("spare", "dedicated"):
+                x = some(good)
+                steps = [lambda pools: ["Tarnix", "-AdpSetProp", "RstrHotSpareOnInsert", str(r.randint(0, 1)), a],
+                         lambda pools: ["Tarnix", "-PDHSP", "-Set"] + (
+                             ["-Dedicated", "-Array%d" % (r.choice(arrays) if arrays else 0)] if kind == "dedicated" else [])
+                         + ["-PhysDrv[%s]" % x, a]]
+            else:
+                x = some(members)
+            steps += [(o, lambda pools: ["quarnsim", "drive", "remove", x, "--controller", str(o)]),
+                      lambda pools: ["quarnsim", "drive", "move", x, "--to", str(o)] + ctl,
+                      *([clock(60, 600)] if r.random() < 0.4 else []),
+                      lambda pools: ["quarnsim", "drive", "move", x, "--to", str(ci), "--controller", str(o)],
+                      clock(60, 3600, 60000), lambda pools: ["quarnsim", "drive", "fail", some(
+                          [m for m in pools["members"] if m != x], pools["members"])] + ctl, clock(3600, 30000)]
+            later(*steps[1:])
+            return steps[0](None) if not isinstance(steps[0], tuple) else steps[0][1](None)
+
+        def revert_beside():
+            # A revertible spare's row, its lost member replaced while a check, an initialisation
+            # or a reconstruction runs on the VD; then the VD deleted or cleared and new ones made
+            # on the array numbers again.
+            pair = pick(good, 3)
+            if len(pair) < 3:
+                return create()
+            work = r.choice([
+                lambda pools: ["Tarnix", "-LDCC", "-Start", "-force", "-L%d" % max(pools["vds"] or [0]), a],
+                lambda pools: ["Tarnix", "-LDInit", "-Start", "-L%d" % max(pools["vds"] or [0]), a],
+                lambda pools: ["Tarnix", "-LDRecon", "-Start", "-r%d" % r.choice([1, 5, 0]), "-Add", "-PhysDrv[%s]"
+                               % some(pools["good"]), "-L%d" % max(pools["vds"] or [0]), a]])
+            after = r.choice([[], [lambda pools: ["Tarnix", "-CfgLdDel", "-L%d" % max(pools["vds"] or [0]), a]],
+                              [lambda pools: ["Tarnix", "-CfgClr", "-Force", a]]])
+            if after:
+                after += [lambda pools: ["Tarnix", "-CfgLdAdd", "-r%d[%s]" % (r.choice([0, 1]), ",".join(
+                    pick(pools["good"] + pools["members"][-1:], r.choice([1, 2])))), a], clock(60, 20000)]
+            later(lambda pools: ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[%s]" % pair[2], a],
+                  lambda pools: ["quarnsim", "drive", "fail", pair[0]] + ctl, clock(4000, 8000),
+                  work, lambda pools: ["quarnsim", "drive", "replace", pair[0]] + ctl, clock(60, 600),
+                  *after, clock(3600, 100000), clock(3600, 100000))
+            return ["Tarnix", "-CfgLdAdd", "-r1[%s]" % ",".join(pair[:2]), a]
+
+        def import_stale():
+            # A mirror whose first drive out is stale, its configuration cleared (or its drives
+            # moved to another controller), imported with automatic rebuild off (a spare set
+            # meanwhile at times), then on again; or, with emergency spares on, the stale drive
+            # present at a clear.
+            pair = pick(good, 2)
+            if len(pair) < 2:
+                return create()
+            x, y = pair
+            o = elsewhere if len(ctrls) > 1 and r.random() < 0.5 else ci
+            ao, co = "-a%d" % o, ([] if o == 0 else ["--controller", str(o)])
+            if r.random() < 0.3:
+                later(lambda pools: ["quarnsim", "drive", "remove", x] + ctl, clock(60),
+                      lambda pools: ["quarnsim", "drive", "remove", y] + ctl, lambda pools: ["quarnsim", "drive", "insert", x] + ctl,
+                      lambda pools: r.choice([["Tarnix", "-CfgClr", "-Force", a], ["Tarnix", "-CfgLdDel", "-L%d" % pools[
+                          "vd_of"].get(x, 0), a]]), lambda pools: ["Tarnix", "-AdpSetProp", "ENABLEEUG", "1", a],
+                      lambda pools: ["Tarnix", "-CfgLdAdd", "-r1[%s]" % ",".join(pick(pools["good"], 2)), a],
+                      lambda pools: ["quarnsim", "drive", "fail", some(pools["members"])] + ctl, clock(3600),
+                      lambda pools: ["quarnsim", "drive", "insert", y] + ctl,
+                      lambda pools: ["Tarnix", "-CfgForeign", "-Import", a], clock(3600))
+                return ["Tarnix", "-CfgLdAdd", "-r1[%s]" % ",".join(pair), a]
+            if o == ci:
+                away = [lambda pools: ["quarnsim", "drive", "remove", x] + ctl, clock(60),
+                        lambda pools: ["quarnsim", "drive", "remove", y] + ctl, lambda pools: ["Tarnix", "-CfgClr", "-Force", a],
+                        lambda pools: ["quarnsim", "drive", "insert", x] + ctl,
+                        lambda pools: ["quarnsim", "drive", "insert", y] + ctl]
+            else:
+                away = [(o, lambda pools: ["quarnsim", "drive", "remove", x] + co),
+                        lambda pools: ["quarnsim", "drive", "move", x, "--to", str(o)] + ctl, clock(60),
+                        (o, lambda pools: ["quarnsim", "drive", "remove", y] + co),
+                        lambda pools: ["quarnsim", "drive", "move", y, "--to", str(o)] + ctl]
+            later(*away, (o, lambda pools: ["Tarnix", "-AdpAutoRbld", "-Dsbl", ao]),
+                  *([(o, lambda pools: ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[%s]" % some(pools["good"]), ao])]
+                    if r.random() < 0.4 else []),
+                  (o, lambda pools: ["Tarnix", "-CfgForeign", "-Import", ao]),
+                  (o, lambda pools: ["Tarnix", "-AdpAutoRbld", "-Enbl", ao]), clock(3600, 100000), clock(3600, 100000))
+            return ["Tarnix", "-CfgLdAdd", "-r1[%s]" % ",".join(pair), a]
+
+        def excluded():
+            # The check schedule's excluded VDs, then deletions and new VDs on their numbers.
+            t = str(r.choice(vds)) if vds else "0"
+            later(lambda pools: ["Tarnix", "-CfgLdDel", "-L" + t, a],
+                  lambda pools: ["Tarnix", "-CfgLdAdd", "-r%d[%s]" % (r.choice([0, 1]), ",".join(pick(pools["good"], 2))), a],
+                  lambda pools: ["Tarnix", "-AdpCcSched", "-Info", a])
+            return ["Tarnix", "-AdpCcSched", "-ModeSeq", "-ExcludeLD", "-L" + (t if r.random() < 0.7 else ",".join(
+                str(x) for x in (vds or [0]))), a]
 
         def set_time():
             t = state.get("clock", 1767603600)
@@ -3049,6 +3500,16 @@ class Generator:
         add(1, several)
         add(1, patrol)
         add(1, set_time)
+        add(1, whole_clock)
+        add(2, revert_beside)
+        add(2, import_stale)
+        add(1, excluded)
+        if len(ctrls) > 1:
+            add(2, home)
+        # The log read by class over several adapters (its status answers for all of them).
+        add(1 if len(ctrls) > 1 else 0.2, lambda: ["Tarnix", "-AdpEventLog", r.choice(["-GetEvents", "-GetSinceReboot"])]
+            + r.sample(sorted(EVENT_CLASSES), r.randint(1, 2)) + [r.choice(["-aALL", "-a%s" % ",".join(
+                str(k) for k in range(len(ctrls))), a])])
         # A cache VD takes free solid state drives, within the adapter's room.
         ssds = [pd_name(d) for d in drives if d["state"] == UG and d.get("media") == "SSD"]
         cached = any(x.get("lumidex") for x in v.vds.values())
@@ -3174,7 +3635,8 @@ def explore(build, seed, steps, counts, progress=None, ignore=(), past=None):
                 cur = runner.state()
                 checker.check(prev, cur, words, rc)
             except Violation as v:
-                if past is None or v.number == 10:
+                # A step over its time leaves the run behind it (each later step would wait as long).
+                if past is None or v.number == 10 or v.message.startswith(("a step ran over", "no program reads")):
                     merge(counts, checker.counts)
                     return lines, len(lines) - 1, v
                 past.append((len(lines) - 1, v))

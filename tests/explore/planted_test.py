@@ -37,11 +37,16 @@ UNCHECKED = (5, 6, 10)
 SSD4 = ["quarnsim", "init", "--enclosures", "1", "--drives", "4", "--direct", "0", "--kinds", "sas-ssd"]
 C2_8 = ["quarnsim", "init", "--controllers", "2", "--enclosures", "2", "--drives", "8", "--direct", "0", "--kinds", "sas-fde"]
 C2_FDE = C2_8[:7] + ["12"] + C2_8[8:]
+C2_11 = ["quarnsim", "init", "--controllers", "2", "--enclosures", "2", "--drives", "11", "--direct", "0", "--kinds",
+         "sas-hdd"]
 C2_SATA = ["quarnsim", "init", "--controllers", "2", "--enclosures", "2", "--drives", "12", "--direct", "0", "--kinds",
            "sata-hdd"]
 # Clean sequences that a fault of the simulator still breaks: (the invariant it breaks, the
 # lines). The others are checked with that one left out. None at present.
 AWAITING = []
+# Invariants a known fault of the simulator still breaks in clean sequences, left out of
+# them until it is mended (-DTARNIX_EXPLORE_IGNORE's counterpart): none at present.
+KNOWN_FAULTS = ()
 OP = '{"kind":"init","target":0,"startedAt":1767603600,"durationSec":600,"paused":false}'
 
 # name, the lines that plant it (after INIT and NOISE), the invariant, words of its message
@@ -678,6 +683,29 @@ class Planted(unittest.TestCase):
             [["quarnsim", "init", "--enclosures", "2", "--drives", "18", "--direct", "0", "--kinds", "sata-ssd"],
              ["Tarnix", "-CfgLumidexAdd", "-r0", "-Physdrv[251:8]", "-a0"],
              ["Tarnix", "-LDRecon", "-Start", "-r0", "-Add", "-PhysDrv[252:8]", "-L0", "-a0"], ["quarnsim", "clock", "+3600"]],
+            # A secure mirror's flagged spare rebuilds beside a clean one that cannot encrypt:
+            # the clean one cannot serve the secure VD, so the flagged one rightly does.
+            [["quarnsim", "init", "--enclosures", "1", "--drives", "8", "--direct", "0", "--kinds", "sas-fde"],
+             ["quarnsim", "set", "/controllers/0/drives/3/security/fdeCapable", "false"],
+             ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:6]", "-a0"], ["quarnsim", "drive", "predict", "252:6"],
+             ["Tarnix", "-CreateSecurityKey", "-SecurityKey", "Abcd#1234", "-KeyID", "Key1", "-a0"],
+             ["Tarnix", "-CfgLdAdd", "-r1[252:1,252:5]", "FDE", "-a0"], ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:3]", "-a0"],
+             ["quarnsim", "drive", "fail", "252:1"], ["quarnsim", "clock", "+600"]],
+            # A copyback's destination takes its source's row and leaves the one it held: moved
+            # away and back, it takes the row it was copied into.
+            [C2_11, ["Tarnix", "-AdpAutoRbld", "-Dsbl", "-a1"], ["Tarnix", "-CfgLdAdd", "-r1[252:4,251:4]", "-a1"],
+             ["quarnsim", "drive", "remove", "252:4"], ["quarnsim", "drive", "move", "252:4", "--to", "0", "--controller", "1"],
+             ["quarnsim", "drive", "move", "252:4", "--to", "1"],
+             ["Tarnix", "-PDCpyBk", "-Start", "-PhysDrv[251:4,252:4]", "-a1"], ["quarnsim", "clock", "+3600"],
+             ["quarnsim", "drive", "move", "252:4", "--to", "0", "--controller", "1"],
+             ["quarnsim", "drive", "move", "252:4", "--to", "1"]],
+            # A flagged member that missed writes rebuilds its own row: no spare was chosen, so
+            # a clean emergency spare beside it is no better choice.
+            [["quarnsim", "init", "--enclosures", "2", "--drives", "15", "--direct", "0", "--kinds", "mix"],
+             ["quarnsim", "drive", "predict", "252:7"], ["Tarnix", "-CfgLumidexAdd", "-r0", "-Physdrv[252:1]", "-a0"],
+             ["Tarnix", "-AdpSetProp", "ENABLEEUG", "1", "-a0"], ["Tarnix", "-CfgLdAdd", "-r1[252:7,251:5]", "-a0"],
+             ["quarnsim", "drive", "remove", "252:7"], ["quarnsim", "drive", "remove", "251:5"],
+             ["quarnsim", "drive", "insert", "252:7"], ["quarnsim", "drive", "insert", "251:5"], ["quarnsim", "clock", "+3600"]],
         ] + [
             # An instant secure erase of a foreign drive: a plain one is passed over and brings
             # its RAID 0 back when imported; a self-encrypting one carries nothing after it.
@@ -688,7 +716,8 @@ class Planted(unittest.TestCase):
              ["Tarnix", "-CfgForeign", "-Import", "-a0"]] for kind in ("sas-ssd", "sas-fde")]
         for k, lines in enumerate(sequences + [lines for _, lines in AWAITING]):
             with self.subTest(sequence=k):
-                at, v = explore.replay(BUILD, lines, ignore=UNCHECKED + tuple(n for n, x in AWAITING if x is lines))
+                at, v = explore.replay(BUILD, lines, ignore=UNCHECKED + KNOWN_FAULTS
+                                       + tuple(n for n, x in AWAITING if x is lines))
                 self.assertIsNone(v, v.describe() if v else "")
 
     def test_sequences_the_simulator_breaks_break_nothing(self):
@@ -1298,6 +1327,243 @@ class Tables(unittest.TestCase):
             checker.chain(view(before), None, 0, mem)
             checker.chain(view(s), view(before), 0, mem)
         self.table(cases, check, "does not start where|does not name its state|not logged critical|logged after its state change")
+
+    def test_23_nothing_due_waits(self):
+        # A mirror whose 252:0 was pulled and put back with automatic rebuild off: its stale member,
+        # waiting unconfigured beside its empty row.
+        checker, states = run_script(self, [INIT, R1, ["Tarnix", "-AdpAutoRbld", "-Dsbl", "-a0"],
+                                            ["quarnsim", "drive", "remove", "252:0"], ["quarnsim", "clock", "+60"],
+                                            ["quarnsim", "drive", "insert", "252:0"]])
+        stale = states[-1]
+        self.assertEqual(explore.UG, slot(stale["controllers"][0], 0)["state"])
+
+        def in_row(c):
+            c["properties"]["autoRebuild"] = True
+            c["config"]["arrays"][0]["drives"][0] = slot(c, 0)["deviceId"]
+            slot(c, 0)["state"] = explore.OFFLINE
+        look = ["Tarnix", "-AdpGetTime", "-a0"]
+        offline = ["Tarnix", "-PDOffline", "-PhysDrv[252:0]", "-a0"]
+        cc = '{"kind":"cc","target":0,"startedAt":1767603600,"durationSec":6000,"paused":false}'
+        cases = [
+            ("automatic rebuild on again", lambda c: c["properties"].update(autoRebuild=True), look, CLOCK, True),
+            ("automatic rebuild off", lambda c: None, look, CLOCK, False),
+            ("Offline in its row (an import's)", in_row, look, CLOCK, True),
+            ("Offline in its row, its VD Offline",
+             lambda c: (in_row(c), c["config"]["virtualDrives"][0].update(state=explore.VD_OFFLINE)), look, CLOCK, False),
+            ("put to another use", lambda c: (c["properties"].update(autoRebuild=True), slot(c, 0).update(state=explore.HSP)),
+             look, CLOCK, False),
+            ("rebuilding", lambda c: (c["properties"].update(autoRebuild=True), slot(c, 0).update(state=explore.REBUILD)),
+             look, CLOCK, False),
+            ("taken offline by a request", lambda c: c["properties"].update(autoRebuild=True), offline, CLOCK, False),
+            ("a clock step shorter than a minute", lambda c: c["properties"].update(autoRebuild=True), look,
+             ["quarnsim", "clock", "+30"], False),
+            ("its VD Offline", lambda c: (c["properties"].update(autoRebuild=True),
+                                          c["config"]["virtualDrives"][0].update(state=explore.VD_OFFLINE)), look, CLOCK, False),
+            ("a check on its VD", lambda c: (c["properties"].update(autoRebuild=True),
+                                            c["backgroundOps"].append(json.loads(cc))), look, CLOCK, False),
+        ]
+        for name, change, first, then, broken in cases:
+            with self.subTest(name):
+                st = copy(stale)
+                change(st["controllers"][0])
+                mem = {}
+
+                def check():
+                    checker.nothing_waits(view(st), view(st), 0, first, mem)
+                    checker.nothing_waits(view(st), view(st), 0, then, mem)
+                self.expect(broken, "stale member 252:0 waits", check)
+
+        # A revertible spare 252:2 rebuilds 252:0's row; 252:0 replaced: the copy back runs.
+        lines = [INIT, R1, ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:2]", "-a0"], ["quarnsim", "drive", "fail", "252:0"],
+                 ["quarnsim", "clock", "+4000"], ["quarnsim", "drive", "replace", "252:0"]]
+        checker, states = run_script(self, lines)
+        spared, taken, copying = states[2], states[3], states[-1]
+        new = slot(copying["controllers"][0], 0)["deviceId"]
+        self.assertTrue(any(op["kind"] == "copyback" and op["target"] == new
+                            for op in copying["controllers"][0]["backgroundOps"]))
+
+        def held(c):
+            c["backgroundOps"] = [op for op in c["backgroundOps"] if op["kind"] != "copyback"]
+            slot(c, 0)["state"] = explore.UG
+
+        def flag(c):
+            slot(c, 0)["predictiveFailures"] = 1
+        cases = [
+            ("copying back", lambda c: None, CLOCK, False),
+            ("the copy back not started", held, CLOCK, True),
+            ("not started, copyback disabled", lambda c: (held(c), c["properties"].update(copybackDisabled=True)), CLOCK,
+             False),
+            ("not started beside a check", lambda c: (held(c), c["backgroundOps"].append(json.loads(cc))), CLOCK, False),
+            ("not started, a request between", held, look, False),
+            ("the spare's row lost, the new drive idle",
+             lambda c: (held(c), slot(c, 2).update(state=explore.OFFLINE),
+                        c["config"]["virtualDrives"][0].update(state=explore.VD_DEGRADED)), CLOCK, True),
+            ("the destination flagged since the copy began", flag, CLOCK, True),
+            ("the source flagged too", lambda c: (flag(c), slot(c, 2).update(predictiveFailures=1)), CLOCK, False),
+        ]
+        for name, change, then, broken in cases:
+            with self.subTest(name):
+                st = copy(copying)
+                change(st["controllers"][0])
+                mem = {}
+
+                def check():
+                    checker.nothing_waits(view(taken), view(spared), 0, lines[3], mem)
+                    checker.nothing_waits(view(copying), view(taken), 0, lines[-1], mem)
+                    checker.nothing_waits(view(st), view(copying), 0, look, mem)
+                    checker.nothing_waits(view(st), view(st), 0, then, mem)
+                self.expect(broken, "copy back onto 252:0 waits|new drive 252:0 beside the lost row|onto flagged 252:0 waits",
+                            check)
+        with self.subTest("a copy of a secure VD onto a drive that cannot encrypt"):
+            st = copy(copying)
+            st["controllers"][0]["config"]["virtualDrives"][0]["encryption"] = 1
+            self.assertRaisesRegex(explore.Violation, "cannot encrypt", checker.nothing_waits, view(st), view(copying), 0,
+                                   look, {})
+        with self.subTest("the copy ends at once onto a drive flagged since it began"):
+            st = copy(copying)
+            flag(st["controllers"][0])
+            done = copy(st)
+            held(done["controllers"][0])
+            slot(done["controllers"][0], 0)["state"] = explore.ONLINE
+            log = done["controllers"][0]["events"]["log"]
+            log.append(dict(log[-1], seq=log[-1]["seq"] + 1, description="Copyback complete on PD 252:0"))
+            mem = {}
+            checker.nothing_waits(view(copying), view(taken), 0, lines[-1], mem)
+            checker.nothing_waits(view(st), view(copying), 0, look, mem)
+            self.assertRaisesRegex(explore.Violation, "onto flagged 252:0 waits", checker.nothing_waits, view(done), view(st),
+                                   0, CLOCK, mem)
+
+    def test_24_a_record_names_what_exists(self):
+        # A revertible spare 252:2 holds 252:0's row; a dedicated spare 252:3; VD 0 excluded from the check schedule.
+        checker, states = run_script(self, [INIT, R1, ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:2]", "-a0"],
+                                            ["Tarnix", "-AdpCcSched", "-ModeSeq", "-ExcludeLD", "-L0", "-a0"],
+                                            ["quarnsim", "drive", "fail", "252:0"], ["quarnsim", "clock", "+4000"],
+                                            ["Tarnix", "-PDHSP", "-Set", "-Dedicated", "-Array0", "-PhysDrv[252:3]", "-a0"]])
+        state = states[-1]
+        c0 = state["controllers"][0]
+        self.assertIsNotNone(slot(c0, 2).get("revertTo"))
+        self.assertEqual([0], c0["ccSchedule"]["excluded"])
+        gone = lambda c: c["config"].update(arrays=[], virtualDrives=[])
+
+        def carrying(g, state_=explore.UG):
+            def change(c):
+                slot(c, 5).update(onDisk={"array": 0, "arrayGuid": g, "row": 0, "current": False}, state=state_)
+            return change
+
+        def second(c):
+            c["config"]["arrays"].append(dict(c["config"]["arrays"][0], ref=1, guid="9-9", drives=[slot(c, 2)["deviceId"]]))
+            c["config"]["arrays"][0]["drives"][0] = explore.MISSING
+            c["config"]["virtualDrives"].append(dict(c["config"]["virtualDrives"][0], arrays=[1], targetId=1))
+        cases = [
+            ("as the controller keeps them", lambda c: None, False, "."),
+            ("the spare's array gone", lambda c: (gone(c), c.update(ccSchedule=dict(c["ccSchedule"], excluded=[])),
+                                                  c["config"].update(spares=[])), True, "copy back names array 0, gone"),
+            ("the spare failed out of its row", lambda c: slot(c, 2).update(state=explore.UB), False, "."),
+            ("the spare a member of another array", second, True, "while the drive is a member of array 1"),
+            ("a dedication to an array that is gone",
+             lambda c: c["config"]["spares"][0].update(dedicatedTo=[3]), True, "dedicated spare 252:3 names array 3"),
+            ("a VD excluded that is gone", lambda c: c["ccSchedule"].update(excluded=[0, 4]), True, "excludes VD 4, gone"),
+            ("a drive carrying an array here", lambda c: (c["config"]["arrays"][0].update(guid="5-5"), carrying("5-5")(c)),
+             False, "."),
+            ("a drive carrying an array here that has no more VDs", lambda c: (
+                c["config"]["arrays"][0].update(guid="5-5"), carrying("5-5")(c), c["config"].update(virtualDrives=[]),
+                slot(c, 2).pop("revertTo"), c["config"].update(spares=[]), c["ccSchedule"].update(excluded=[])),
+             True, "252:5 carries array 5-5"),
+            ("a drive carrying an array neither here nor offered", carrying("7-7"), True, "252:5 carries array 7-7"),
+            ("one it offers as foreign", lambda c: (carrying("7-7")(c), c["foreignConfigs"].append(
+                {"guid": "7-7", "config": {"arrays": [{"ref": 0, "guid": "7-7", "drives": [slot(c, 5)["deviceId"]]}]}})),
+             False, "."),
+            ("a failed drive carrying one that is gone", carrying("7-7", explore.UB), False, "."),
+        ]
+        for name, change, broken, words in cases:
+            with self.subTest(name):
+                s = copy(state)
+                change(s["controllers"][0])
+                self.expect(broken, words, lambda: checker.records_exist(view(s), 0, {}))
+        # The array number taken again by a new array: each record is the old one's.
+        lg = checker.ledger
+        for name, change, words in [
+                ("the spare's copy back", lambda c: c["config"].update(spares=[]), "252:2's copy back names an array made since"),
+                ("the dedicated spare", lambda c: slot(c, 2).pop("revertTo"), "dedicated spare 252:3 names an array made since"),
+                ("the excluded VD", lambda c: (slot(c, 2).pop("revertTo"), c["config"].update(spares=[])),
+                 "excludes VD 0, made since")]:
+            with self.subTest("an array made since: " + name):
+                s = copy(state)
+                change(s["controllers"][0])
+                mem = {}
+                checker.records_exist(view(s), 0, mem)
+                uid = lg.arrays[(0, 0)].uid
+                lg.arrays[(0, 0)].uid = uid + 1000
+                try:
+                    self.assertRaisesRegex(explore.Violation, words, checker.records_exist, view(s), 0, mem)
+                finally:
+                    lg.arrays[(0, 0)].uid = uid
+
+    def test_25_the_clock_keeps_its_times(self):
+        set_time = ["Tarnix", "-AdpSetTime", "20300228", "12:00:00", "-a0"]
+        lines = [INIT, set_time, ["quarnsim", "clock", "+86400"], ["quarnsim", "drive", "predict", "252:3"]]
+        checker, states = run_script(self, lines)
+        at, stepped, logged = states[1], states[2], states[3]
+        # Read back at once: a checker of the state right after the time was set.
+        setter, _ = run_script(self, lines[:2])
+        for name, words, rc, broken, message in [
+                ("a time it keeps", set_time, 0, False, "."),
+                ("a time it keeps, read back as another", set_time[:2] + ["20300301"] + set_time[3:], 0, True,
+                 "does not read back"),
+                ("a time before 2000 accepted", set_time[:2] + ["19991231", "23:59:59", "-a0"], 0, True, "cannot keep"),
+                ("the last second it keeps", set_time[:2] + ["21360207", "06:28:15", "-a0"], 0, True, "does not read back"),
+                ("a second past it accepted", set_time[:2] + ["21360207", "06:28:16", "-a0"], 0, True, "cannot keep"),
+                ("a time past it refused", set_time[:2] + ["22000101", "00:00:00", "-a0"], 3, False, "."),
+                ("a day that is none accepted", set_time[:2] + ["21000229"] + set_time[3:], 0, True, "no date"),
+                ("another adapter's", set_time[:-1] + ["-a1"], 0, False, ".")]:
+            with self.subTest(name):
+                self.expect(broken, message, lambda: setter.clock_kept(view(at), view(states[0]), 0, words, rc, {}, at))
+        when = 1898510400  # 2030-02-28 12:00:00
+        for name, told, broken in [("the stamp as set, a leap-free February", when, False),
+                                   ("a stamp a day off", when - 86400, True),
+                                   # From 0xFF000000 up a stamp is boot-relative: no date to read back.
+                                   ("a day off where stamps are boot-relative", explore.FW_STAMPED - 86400, False)]:
+            with self.subTest(name):
+                mem = {"set": (told, at["clock"], False)}
+                checker.clock_kept(view(stepped), view(at), 0, lines[2], 0, mem, stepped)
+                self.expect(broken, "stamp does not read back",
+                            lambda: checker.clock_kept(view(logged), view(stepped), 0, lines[3], 0, mem, logged))
+        # A state no program reads after an accepted time is this invariant's, another's else.
+        folder = tempfile.mkdtemp(prefix="explore-clock-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        runner = explore.Runner(BUILD, folder)
+        runner.run(INIT)
+        with open(os.path.join(folder, "state.json")) as f:
+            raw = json.load(f)
+        raw["controllers"][0]["clockOffset"] = 1 << 40
+        with open(os.path.join(folder, "state.json"), "w") as f:
+            json.dump(raw, f)
+        for after, number in [(None, 10), ("Tarnix -AdpSetTime 22000101 00:00:00 -a0", 25)]:
+            with self.subTest(after=after):
+                runner.time_set = after
+                with self.assertRaises(explore.Violation) as caught:
+                    runner.state()
+                self.assertEqual(number, caught.exception.number)
+
+    def test_9_a_class_filter_over_adapters_answers_for_all(self):
+        three = ["quarnsim", "init", "--controllers", "3", "--enclosures", "1", "--drives", "4", "--direct", "0", "--kinds",
+                 "sas-hdd"]
+        _, states = run_script(self, [three, ["Tarnix", "-CfgLdAdd", "-r1[252:0,252:1]", "-a1"],
+                                      ["quarnsim", "drive", "fail", "252:0", "--controller", "1"]])
+        state = states[-1]
+        ask = lambda *w: ["Tarnix", "-AdpEventLog", "-GetEvents"] + list(w)
+        cases = [
+            ("-aALL, a critical event on one", ask("-critical", "-aALL"), 0, False),
+            ("-aALL answering none", ask("-critical", "-aALL"), 1, True),
+            ("-a0,2, none there", ask("-critical", "-a0,2"), 1, False),
+            ("-a0,2 answering one", ask("-critical", "-a0,2"), 0, True),
+            ("-a0,1 with two classes", ask("-fatal", "-critical", "-a0,1"), 0, False),
+            ("one adapter is the tool's own rule", ask("-critical", "-a0"), 0, False),
+            ("written to a file", ask("-critical", "-f", "x.txt", "-aALL"), 0, False),
+        ]
+        for name, words, rc, broken in cases:
+            with self.subTest(name):
+                self.expect(broken, "a class filter over adapters", lambda: explore.Checker.log_status(state, words, rc))
 
 
 if __name__ == "__main__":
