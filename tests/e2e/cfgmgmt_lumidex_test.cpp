@@ -118,6 +118,7 @@ TEST_F(Lumidex, CacheDrivesThatCannotBeMadeAreRefused) {
          "Unsupported RAID level \n\nAdapter 0: Configure Adapter Failed\n"},
         {{"-CfgLumidexAdd", "-PhysDrv[252:4]", "WB", "-a0"}, "SSC is not supported WriteBack Mode \n"},
         {{"-Lumidex", "-assign", "-L0", "-a0"}, "Failed to associate the VD as there is no Lumidex\n"},
+        {{"-Lumidex", "-assign", "-L255", "-a0"}, "Failed to associate the VD as there is no Lumidex\n"},
         // Checked whole, not cut to 8 bits (a RAID 0 cache drive, virtual drive 0, all of them).
         {{"-CfgLumidexAdd", "-r256", "-PhysDrv[252:4,252:5]", "-a0"}, kParseFailed},
         {{"-Lumidex", "-assign", "-L256", "-a0"}, kParseFailed},
