@@ -99,8 +99,10 @@ int AdpEventLogParser::handleOption(ArrayList<Token*>* tokens, unsigned char pos
             printMessage(kMsgDynamicCast, kNoAdapter, "TokenValueInt");
             return -1;
         }
+        // Checked whole: a number cut to 16 bits would ask for another count.
+        if (value < 0 || value > 0xFFFF) return -1;
         subCommand = EVLOG_LATEST;
-        latestCount = static_cast<unsigned short>(value & 0xFFFF);
+        latestCount = static_cast<unsigned short>(value);
         next->setUsed(true);
         break;
     }

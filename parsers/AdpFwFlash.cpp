@@ -69,10 +69,9 @@ int AdpFlashParser::typeHandler(ArrayList<Token*>* tokens, unsigned char positio
     Token* option = ParserUtil::tokenAt(tokens, position);
     if (!option) return -1;
     option->setUsed(true);
-    Token* number = ParserUtil::tokenAt(tokens, position + 1u);
-    int value = 0;
-    if (!number || !ParserUtil::numberValue(number, &value)) return -1;
-    number->setUsed(true);
+    // Checked whole: a number cut to 8 bits would flash another firmware type.
+    unsigned int value = 0;
+    if (ParserUtil::takeNumber(tokens, position, 0xFF, &value) != 0) return -1;
     fwType = static_cast<unsigned char>(value);
     return 0;
 }

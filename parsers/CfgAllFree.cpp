@@ -70,10 +70,9 @@ int CfgFreeAllDrvParser::onCount(ArrayList<Token*>* tokens, unsigned char positi
     Token* t = ParserUtil::tokenAt(tokens, position);
     if (!t || (t->getId() != TOKEN_SPAN_COUNT && t->getId() != TOKEN_HSP_COUNT)) return -1;
     t->setUsed(true);
-    Token* next = ParserUtil::tokenAt(tokens, position + 1u);
-    int value = 0;
-    if (!ParserUtil::numberValue(next, &value)) return -1;
-    next->setUsed(true);
+    // Checked whole: a number cut to 8 bits would ask for another count.
+    unsigned int value = 0;
+    if (ParserUtil::takeNumber(tokens, position, 0xFF, &value) != 0) return -1;
     (t->getId() == TOKEN_SPAN_COUNT ? spanCount_ : hspCount_) = static_cast<unsigned char>(value);
     return 0;
 }

@@ -101,10 +101,9 @@ int CfgSSCDParser::onName(ArrayList<Token*>* tokens, unsigned char position) {
 
 int CfgSSCDParser::onRaidLevel(ArrayList<Token*>* tokens, unsigned char position) {
     if (ParserUtil::takeKeyword(tokens, position, TOKEN_RAID) != 0) return -1;
-    Token* next = ParserUtil::tokenAt(tokens, position + 1u);
-    int value = 0;
-    if (!ParserUtil::numberValue(next, &value)) return -1;
-    next->setUsed(true);
+    // Checked whole: a number cut to 8 bits would ask for another level.
+    unsigned int value = 0;
+    if (ParserUtil::takeNumber(tokens, position, 0xFF, &value) != 0) return -1;
     raidLevel_ = static_cast<unsigned char>(value);
     return 0;
 }
@@ -133,7 +132,8 @@ int CfgSSCDParser::onAssociation(ArrayList<Token*>* tokens, unsigned char positi
         for (Token* n = ParserUtil::tokenAt(tokens, ++at); n && n->getId() == TOKEN_NUMBER;
              n = ParserUtil::tokenAt(tokens, ++at)) {
             int value = 0;
-            if (!ParserUtil::numberValue(n, &value)) return -1;
+            // Checked whole: a number cut to 8 bits would name another virtual drive, or all of them.
+            if (!ParserUtil::numberValue(n, &value) || value < 0 || value > 0xFF) return -1;
             n->setUsed(true);
             vds_.add(static_cast<unsigned char>(value));
         }

@@ -71,10 +71,9 @@ int LdReconstructParser::onDriveList(ArrayList<Token*>* tokens, unsigned char po
 
 int LdReconstructParser::onRaidLevel(ArrayList<Token*>* tokens, unsigned char position) {
     if (ParserUtil::takeKeyword(tokens, position, TOKEN_RAID) != 0) return -1;
-    Token* next = ParserUtil::tokenAt(tokens, position + 1u);
-    int value = 0;
-    if (raidLevel != 0xFF || !ParserUtil::numberValue(next, &value)) return -1;
-    next->setUsed(true);
+    // Checked whole: a number cut to 8 bits would ask for another level (256 for RAID 0).
+    unsigned int value = 0;
+    if (raidLevel != 0xFF || ParserUtil::takeNumber(tokens, position, 0xFF, &value) != 0) return -1;
     raidLevel = static_cast<unsigned char>(value);
     return 0;
 }

@@ -41,10 +41,9 @@ int LdMirrorParser::onForce(ArrayList<Token*>* tokens, unsigned char position) {
 
 int LdMirrorParser::onDataSrc(ArrayList<Token*>* tokens, unsigned char position) {
     if (ParserUtil::takeKeyword(tokens, position, TOKEN_DATASRC) != 0) return -1;
-    Token* next = ParserUtil::tokenAt(tokens, position + 1u);
-    int value = 0;
-    if (dataSrc != 0xFF || !ParserUtil::numberValue(next, &value)) return -1;
-    next->setUsed(true);
+    // Checked whole: a number cut to 8 bits would name another data source.
+    unsigned int value = 0;
+    if (dataSrc != 0xFF || ParserUtil::takeNumber(tokens, position, 0xFF, &value) != 0) return -1;
     dataSrc = static_cast<unsigned char>(value);
     return 0;
 }

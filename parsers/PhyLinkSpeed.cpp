@@ -10,10 +10,11 @@
 namespace {
 ParserFactoryRegistration<PhySetLinkSpeedParser> phySetLinkSpeedRegistration;
 
+// Checked whole: a number cut to 8 bits would name another PHY or speed.
 bool takeByte(ArrayList<Token*>* tokens, unsigned int position, uint8_t* out) {
     Token* t = ParserUtil::tokenAt(tokens, position);
     int v = 0;
-    if (!t || !ParserUtil::numberValue(t, &v)) return false;
+    if (!t || !ParserUtil::numberValue(t, &v) || v < 0 || v > 0xFF) return false;
     t->setUsed(true);
     *out = static_cast<uint8_t>(v);
     return true;

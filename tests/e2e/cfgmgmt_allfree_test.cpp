@@ -104,6 +104,9 @@ TEST_F(CfgAllFree, LayoutsThatCannotBeMadeAreRefusedWithoutTouchingADrive) {
         {8, {"-r0", "-HspCount", "8"}, kFailed, 1},
         {8, {"-r0", "-HspCount", "200"}, kFailed, 1},
         {8, {"-r0", "-SATAOnly"}, "\nNo Configurable Disk Available for Configuraiton on Adapter 0.\n", 12},
+        // Counts are checked whole, not cut to 8 bits (two spans, no spare).
+        {8, {"-r1", "-SpanCount", "258"}, kParseFailed, 1},
+        {8, {"-r0", "-HspCount", "256"}, kParseFailed, 1},
     };
     for (const Case& c : cases) {
         std::string label;

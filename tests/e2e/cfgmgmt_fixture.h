@@ -16,6 +16,8 @@ using Json = nlohmann::json;
 
 // What every run prints first.
 const char kCleared[] = "\r                                     \n";
+// What a refused parse prints.
+const char kParseFailed[] = "Failed to parse command. Use -h option for usage.\n";
 
 inline std::string out(const std::string& body, int code) { return kCleared + body + exitCodeLine(code); }
 

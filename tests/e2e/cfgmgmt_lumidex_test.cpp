@@ -118,6 +118,11 @@ TEST_F(Lumidex, CacheDrivesThatCannotBeMadeAreRefused) {
          "Unsupported RAID level \n\nAdapter 0: Configure Adapter Failed\n"},
         {{"-CfgLumidexAdd", "-PhysDrv[252:4]", "WB", "-a0"}, "SSC is not supported WriteBack Mode \n"},
         {{"-Lumidex", "-assign", "-L0", "-a0"}, "Failed to associate the VD as there is no Lumidex\n"},
+        {{"-Lumidex", "-assign", "-L255", "-a0"}, "Failed to associate the VD as there is no Lumidex\n"},
+        // Checked whole, not cut to 8 bits (a RAID 0 cache drive, virtual drive 0, all of them).
+        {{"-CfgLumidexAdd", "-r256", "-PhysDrv[252:4,252:5]", "-a0"}, kParseFailed},
+        {{"-Lumidex", "-assign", "-L256", "-a0"}, kParseFailed},
+        {{"-Lumidex", "-assign", "-L320", "-a0"}, kParseFailed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[1]);
@@ -125,6 +130,10 @@ TEST_F(Lumidex, CacheDrivesThatCannotBeMadeAreRefused) {
         EXPECT_EQ(r.out, out(c.body, 1));
         EXPECT_EQ(r.code, 1);
     }
+    // So is every number of a list.
+    RunResult listed = tarnix({"-Lumidex", "-assign", "-L1,320", "-a0"});
+    EXPECT_EQ(listed.out, "," + out(kParseFailed, 1));
+    EXPECT_EQ(listed.code, 1);
     EXPECT_EQ(show("/controllers/0/config/virtualDrives").size(), 2u);
     set("/controllers/0/info/lumidexManualAssociation", "false");
     EXPECT_EQ(tarnix({"-Lumidex", "-assign", "-L0", "-a0"}).out, out("Manual SSC Association is not allowed\n", 1));

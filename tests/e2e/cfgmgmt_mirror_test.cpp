@@ -70,6 +70,14 @@ TEST_F(LdMirror, JoinSendsTheDataSourceAndFreesTheMirrorDrives) {
                               " use -force option if you are sure to perform this operation\n",
                               1));
     EXPECT_TRUE(show("/controllers/0/config/virtualDrives/0").contains("mirror"));
+    // The data source is checked whole, not cut to 8 bits (0, 1).
+    for (const char* source : {"256", "257"}) {
+        RunResult cut = traced({"-LDJoinMirror", "-DataSrc", source, "-Force", "-L0", "-a0"});
+        EXPECT_EQ(cut.out, out(kParseFailed, 1)) << source;
+        EXPECT_EQ(cut.code, 1) << source;
+        EXPECT_TRUE(traceDcmds(dir_.read("trace.txt"), "0x0311").empty()) << source;
+    }
+    EXPECT_TRUE(show("/controllers/0/config/virtualDrives/0").contains("mirror"));
     RunResult forced = traced({"-LDJoinMirror", "-DataSrc", "1", "-Force", "-L0", "-a0"});
     EXPECT_EQ(forced.out, out("", 0));
     // Sequence 2: the set of its mirror advanced it.

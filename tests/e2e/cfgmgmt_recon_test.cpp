@@ -123,6 +123,11 @@ TEST_F(LdRecon, RequestsThatCannotBeMadeAreRefused) {
         // The controller's own refusals: a drive already in the array, a level the drives cannot hold.
         {{"-LDRecon", "-Start", "-r5", "-Add", "-PhysDrv[252:2]", "-L0", "-a0"}, kStartFailed, 0x32},
         {{"-LDRecon", "-Start", "-r6", "-Rmv", "-PhysDrv[252:2]", "-L0", "-a0"}, kStartFailed, 3},
+        // A level is checked whole, not cut to 8 bits (RAID 0, RAID 5); 255 is the controller's to refuse.
+        {{"-LDRecon", "-Start", "-r256", "-L0", "-a0"}, kParseFailed, 1},
+        {{"-LDRecon", "-Start", "-r261", "-L0", "-a0"}, kParseFailed, 1},
+        {{"-LDRecon", "-Start", "-r65536", "-Add", "-PhysDrv[252:3]", "-L0", "-a0"}, kParseFailed, 1},
+        {{"-LDRecon", "-Start", "-r255", "-L0", "-a0"}, kStartFailed, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[c.args.size() - 3]);

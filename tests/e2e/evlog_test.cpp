@@ -141,7 +141,10 @@ TEST_F(EventLog, FetchesWriteTheirEventsToTheFile) {
         std::vector<std::string> args;
         std::string file;
         int code;
+        std::string shown = kSuccess;
     };
+    const std::string kept = "old contents\n";
+    const std::string refused = "Failed to parse command. Use -h option for usage.\n";
     fourEvents();
     set("/controllers/0/events/shutdownSeq", "2");
     set("/controllers/0/events/bootSeq", "3");
@@ -159,6 +162,10 @@ TEST_F(EventLog, FetchesWriteTheirEventsToTheFile) {
         {"latest info and critical", {"-GetLatest", "5", "-info", "-critical", "-f", "ev.txt"}, e2() + e1(), 0},
         {"latest zero", {"-GetLatest", "0", "-f", "ev.txt"}, "", 0},
         {"latest fatal", {"-GetLatest", "1", "-fatal", "-f", "ev.txt"}, e4(), 0},
+        {"latest 65535", {"-GetLatest", "65535", "-f", "ev.txt"}, e4() + e3() + e2() + e1(), 0},
+        // A count is checked whole, not cut to 16 bits (1, 0).
+        {"latest 65537", {"-GetLatest", "65537", "-f", "ev.txt"}, kept, 1, refused},
+        {"latest 65536", {"-GetLatest", "65536", "-f", "ev.txt"}, kept, 1, refused},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -166,7 +173,8 @@ TEST_F(EventLog, FetchesWriteTheirEventsToTheFile) {
         std::vector<std::string> args = c.args;
         args.push_back("-a0");
         RunResult r = run(args);
-        EXPECT_EQ(screen(kSuccess, c.code), r.out);
+        EXPECT_EQ(screen(c.shown, c.code), r.out);
+        EXPECT_EQ(c.code, r.code);
         EXPECT_EQ(c.file, dir_.read("ev.txt"));
     }
 }

@@ -27,12 +27,21 @@ TEST_F(PhySetLinkSpeed, SpeedsAndRefusals) {
          "Adapter #0: Failed to Perform Set Phy Link Speed Operation.\n",
          3},
         {"no speed", {"-PhySetLinkSpeed", "-phy3", "-a0"}, mnt::invalidInput("-a"), kRefused},
+        // Checked whole, not cut to 8 bits (PHY 3 at 6 Gb/s, PHY 0 without a limit).
+        {"phy 259", {"-PhySetLinkSpeed", "-phy259", "4", "-a0"}, mnt::kParserRefused, kRefused},
+        {"speed 260", {"-PhySetLinkSpeed", "-phy3", "260", "-a0"}, mnt::kParserRefused, kRefused},
+        {"phy 256, speed 256", {"-PhySetLinkSpeed", "-phy256", "256", "-a0"}, mnt::kParserRefused, kRefused},
+        {"phy 255",
+         {"-PhySetLinkSpeed", "-phy255", "1", "-a0"},
+         "Adapter #0: Failed to Perform Set Phy Link Speed Operation.\n",
+         3},
     });
     EXPECT_EQ(nlohmann::json({{"0", 0}, {"3", 4}}), controller()["phyLinkSpeeds"]);
     std::vector<std::string> sets = requests("0x07050000");
-    ASSERT_EQ(3u, sets.size());
+    ASSERT_EQ(4u, sets.size());
     EXPECT_EQ(0u, sets[0].find("0x07050000 0x00000403 "));
     EXPECT_EQ(0u, sets[1].find("0x07050000 0x00000000 "));
+    EXPECT_EQ(0u, sets[3].find("0x07050000 0x000001FF ")) << sets[3];
 }
 
 TEST_F(PhySetLinkSpeed, FastestSpeedWhenAnnouncedOnEveryController) {
