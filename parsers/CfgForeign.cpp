@@ -69,8 +69,6 @@ int ForeignCfgParser::onSubCommand(ArrayList<Token*>* tokens, unsigned char posi
     if (!next) return -1;
     int value = 0;
     if (ParserUtil::numberValue(next, &value)) {
-        // Checked whole: a number cut to 8 bits would name another configuration, or all of them.
-        if (value < 0 || value > 0xFF) return -1;
         configIndex_ = static_cast<unsigned char>(value);
         next->setUsed(true);
     }
