@@ -1330,35 +1330,55 @@ bool waitsForLock(ino_t ino) {
 
 // Two runs writing one file in place: the second, started while the first is held
 // before it cuts the file to its length, waits for the first, and the file ends as
-// the second's output, whole, at both names.
+// the second's output, whole, at both names. So also where the first, held with its
+// file torn, is killed: the second, which found the file's lock held at its open,
+// puts the older bytes back at its close, and nothing of the first's write stays.
 TEST(FileDurability, TwoWritersInPlaceEndWithOneWholeOutput) {
+    struct Row {
+        const char* name;
+        const char* at;  // where the first is held
+        bool killed;     // else let go on
+    };
+    const Row rows[] = {
+        {"the first ends", "truncate", false},
+        {"the first killed with its file torn", "part", true},
+    };
     TempDir dir;
     makeSystem(dir);
     const Writer& longer = writers()[2];
     const Writer& shorter = writers()[3];
     ASSERT_GT(longer.written.size(), shorter.written.size());
-    writeTwoNames(dir, kOlder);
-    Hold hold;
-    hold.at = "truncate";
-    bool held = false;
-    pid_t first = startHeld(dir, withPath(longer.args, "out.bin"), &held, hold);
-    ASSERT_TRUE(held) << "the run wrote no file in place";
-    std::atomic<bool> done(false);
-    RunResult second;
-    std::thread run([&] {
-        second = runTarnix(dir, withPath(shorter.args, "out.bin"));
-        done = true;
-    });
-    // Until the second waits for the file (or, were it not locked, has ended).
-    const ino_t ino = statOf(dir.file("out.bin")).st_ino;
-    for (int i = 0; i < 2000 && !done && !waitsForLock(ino); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_FALSE(done) << "the second run did not wait";
-    EXPECT_EQ(releaseHeld(dir, first), 0);
-    run.join();
-    EXPECT_EQ(second.code, 0) << second.out;
-    expectWritten(shorter, dir.read("out.bin"), "out.bin");
-    expectWritten(shorter, dir.read("second.bin"), "second.bin");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        writeTwoNames(dir, kOlder);
+        Hold hold;
+        hold.at = row.at;
+        bool held = false;
+        pid_t first = startHeld(dir, withPath(longer.args, "out.bin"), &held, hold);
+        ASSERT_TRUE(held) << "the run wrote no file in place";
+        std::atomic<bool> done(false);
+        RunResult second;
+        std::thread run([&] {
+            second = runTarnix(dir, withPath(shorter.args, "out.bin"));
+            done = true;
+        });
+        // Until the second waits for the file (or, were it not locked, has ended).
+        const ino_t ino = statOf(dir.file("out.bin")).st_ino;
+        for (int i = 0; i < 2000 && !done && !waitsForLock(ino); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_FALSE(done) << "the second run did not wait";
+        if (row.killed) {
+            EXPECT_NE(dir.read("out.bin"), kOlder);
+            EXPECT_EQ(leftovers(dir), std::vector<std::string>{keptName(dir, "out.bin")});
+            kill(first, SIGKILL);
+        }
+        EXPECT_EQ(releaseHeld(dir, first), row.killed ? -1 : 0);
+        run.join();
+        EXPECT_EQ(second.code, 0) << second.out;
+        expectWritten(shorter, dir.read("out.bin"), "out.bin");
+        expectWritten(shorter, dir.read("second.bin"), "second.bin");
+        EXPECT_EQ(leftovers(dir), std::vector<std::string>());
+    }
 }
 
 // What happens to the file while its replacement is written counts when the new
