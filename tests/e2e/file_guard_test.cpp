@@ -1186,6 +1186,10 @@ TEST(FileDurability, KeptCopiesThatNoFileCanClaimGo) {
         waitpid(pid, nullptr, 0);
         unlink(dir.file("held").c_str());
         ASSERT_EQ(leftovers(dir), std::vector<std::string>{kept});
+        // Held open, the torn file keeps its inode, which the new file would
+        // otherwise often get: a file of the same inode may claim the kept copy.
+        const int torn = ::open(dir.file("out.bin").c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(torn, 0);
         if (row.movedOver) {
             dir.write("other.bin", "another file\n");
             ASSERT_EQ(rename(dir.file("other.bin").c_str(), dir.file("out.bin").c_str()), 0);
@@ -1196,6 +1200,7 @@ TEST(FileDurability, KeptCopiesThatNoFileCanClaimGo) {
         EXPECT_EQ(r.code, 0) << r.out;
         expectWritten(w, dir.read("out.bin"), "out.bin");
         EXPECT_EQ(leftovers(dir), row.twoNames ? std::vector<std::string>{kept} : std::vector<std::string>());
+        ::close(torn);
         if (!row.twoNames) continue;
         r = runTarnix(dir, withPath(writers()[6].args, "second.bin"));
         EXPECT_EQ(r.code, 0) << r.out;
