@@ -2,6 +2,7 @@
 #include "sim/Operations.h"
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -602,8 +603,8 @@ bool rowLost(Json& c, const Json& id) {
            (state == simpd::kOffline && !d->value("awaitsRebuild", false) && !d->value("rebuildDue", false));
 }
 
-// When the row was lost: the event sequence number its drive's loss stamped ("lostAt"), or
-// that of the removal of the drive pulled from it; 0 when unknown.
+// When the row was lost: the event sequence number its drive's loss or removal stamped
+// ("lostAt"); 0 when unknown.
 uint64_t lostAt(const Json& c, const Json& array, size_t row) {
     const Json& id = array["drives"][row];
     if (const Json* d = id.is_number_integer() ? driveById(const_cast<Json&>(c), id.get<int>()) : nullptr)
@@ -611,7 +612,7 @@ uint64_t lostAt(const Json& c, const Json& array, size_t row) {
     for (const auto& p : simcfg::arr(c, "pulledDrives")) {
         const Json m = p.value("missingFrom", Json());
         if (m.is_object() && m.value("array", -1) == array.value("ref", -2) && m.value("row", kNoRow) == row)
-            return p.value("onDisk", Json::object()).value("leftAt", uint64_t(0));
+            return p.value("lostAt", uint64_t(0));
     }
     return 0;
 }
@@ -961,6 +962,7 @@ void refreshVdStates(sim::Json& system, sim::Json& controller) {
     sim::Json& cfg = controller["config"];
     // Offline is the worst, then degraded, then partially degraded.
     auto rank = [](int state) { return state == 0 ? 0 : state == 2 ? 1 : state == 1 ? 2 : 3; };
+    std::set<int> changed;
     for (auto& v : cfg["virtualDrives"]) {
         const int level = v.value("raidLevel", 0);
         // A virtual drive under reconstruction is also judged by the part already rewritten;
@@ -977,6 +979,10 @@ void refreshVdStates(sim::Json& system, sim::Json& controller) {
         const int from = v.value("state", 3);
         if (from != state) {
             v["state"] = state;
+            // The arrays of a virtual drive that comes into use, or changes in use, change.
+            if (state != 0)
+                for (const auto& ref : v.value("arrays", sim::Json::array()))
+                    if (ref.is_number_integer()) changed.insert(ref.get<int>());
             const uint8_t target = static_cast<uint8_t>(v.value("targetId", 0));
             sim::logEvent(system, controller, sim::Event::kVdStateChange, sim::ldStateEventArg(target, from, state),
                           {std::to_string(target), eventStateName(vdStateName(state))},
@@ -986,6 +992,7 @@ void refreshVdStates(sim::Json& system, sim::Json& controller) {
             simcache::vdStateChanged(controller, v, from, state);
         }
     }
+    simcfg::raiseSeqs(controller, changed);
     // What may no longer run as the drives now stand ends.
     simops::endDisallowed(system, controller);
 }
@@ -1084,8 +1091,8 @@ void arrive(sim::Json& system, sim::Json& c, sim::Json& d, const sim::Json& carr
         const bool rowGone = onDisk.value("rowGone", false);
         missing = row < rows.size() || rowGone ? sim::Json() : sim::Json{{"array", (*home)["ref"]}, {"row", row}};
         if (!rowGone && row < rows.size() && rows[row] == kNoCopybackDrive) {
-            // Nothing was written while it was away: it takes its row back as it is.
-            if (simcfg::dataCurrent(c, onDisk)) {
+            // It carries the array's number: it takes its row back as it is.
+            if (simcfg::carriesCurrent(*home, onDisk)) {
                 // Refused (the mixing settings changed while it was away, ...), it stays
                 // unconfigured good, carrying its configuration.
                 if (simrole::take(system, c, d, simrole::Take(simrole::Role::kMember, home, row)) == sim::kStOk)
@@ -1094,20 +1101,20 @@ void arrive(sim::Json& system, sim::Json& c, sim::Json& d, const sim::Json& carr
             }
             // Its data is stale: it waits as the array's stale member until the array can
             // rebuild it (simops::settle), keeping what it carries.
-            onDisk.erase("leftAt");
-            onDisk["current"] = false;
             d["onDisk"] = std::move(onDisk);
             missing = sim::Json{{"array", (*home)["ref"]}, {"row", row}};
         }
     }
-    if (missing.is_object() && sim::propertyOn(c, "autoRebuild", true)) {
+    if (missing.is_object()) {
         for (sim::Json& a : simcfg::configOf(c)["arrays"]) {
             if (a.value("ref", -1) != missing.value("array", -2)) continue;
             sim::Json& rows = a["drives"];
             size_t row = missing.value("row", simrole::kNoRow);
+            // Its row of a reconstruction's new layout it takes back to wait in, whatever the
+            // setting: its rebuild is due (simops::settle starts it once it may run).
             if (row >= rows.size() && rejoinReconstruction(system, c, d, a, row)) return;
-            if (row >= rows.size() || rows[row] != kNoCopybackDrive || !rebuildable(c, a) ||
-                rebuildInto(system, c, d, a, row) != sim::kStOk)
+            if (!sim::propertyOn(c, "autoRebuild", true) || row >= rows.size() || rows[row] != kNoCopybackDrive ||
+                !rebuildable(c, a) || rebuildInto(system, c, d, a, row) != sim::kStOk)
                 break;
             refreshVdStates(system, c);
             return;

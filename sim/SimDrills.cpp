@@ -143,13 +143,14 @@ Json spareBack(const Json& c, const Json& home) {
 }
 
 // What a member leaving row `row` of `array` (or a drive a running reconstruction adds,
-// its row of the new layout) carries on its disk: its array's identity, its row, the state it left in and whether its
-// data is current (nothing can have been written to its array since: its virtual drives are offline as it leaves, and
-// were so from the moment it went offline, if it did), and the configuration it belongs to (the arrays and virtual
-// drives sharing data with its array; one caught by a reconstruction that had moved data is marked "reconstructing",
-// its array's rows followed by those the reconstruction adds). An array takes its identity ("guid") when a member first
-// leaves it.
-Json onDiskOf(Json& c, Json& array, size_t row, int state, const Json& lostAt, uint32_t leftAt, uint64_t now) {
+// its row of the new layout) carries on its disk: its array's identity, its row, the state
+// it left in and the array's number it was last written with, `seq` (0 once a virtual drive
+// on its array is still in use after it left: the next write is the others'), and the
+// configuration it belongs to (the arrays and virtual drives sharing data with its array;
+// one caught by a reconstruction that had moved data is marked "reconstructing", its
+// array's rows followed by those the reconstruction adds). An array takes its identity
+// ("guid") when a member first leaves it.
+Json onDiskOf(Json& c, Json& array, size_t row, int state, uint32_t seq, uint64_t now) {
     Json& cfg = c["config"];
     std::vector<Json*> arrays, vds;
     groupOf(cfg, array.value("ref", -1), arrays, vds);
@@ -158,10 +159,6 @@ Json onDiskOf(Json& c, Json& array, size_t row, int state, const Json& lostAt, u
         const std::string g = guidOf(c, *a);
         if (group.empty() || g < group) group = g;
     }
-    std::set<int> targets;
-    for (Json* v : vds) targets.insert(v->value("targetId", -1));
-    bool current = state == simpd::kOnline || (state == simpd::kOffline && lostAt.is_number_unsigned() &&
-                                               !simcfg::writtenSince(c, targets, lostAt.get<uint32_t>()));
     Json config = {{"arrays", Json::array()}, {"virtualDrives", Json::array()}, {"spares", Json::array()}};
     for (Json* a : arrays) {
         Json copy = *a;
@@ -171,7 +168,7 @@ Json onDiskOf(Json& c, Json& array, size_t row, int state, const Json& lostAt, u
     for (Json* v : vds) {
         bool onArray = false;
         for (const Json& r : v->value("arrays", Json::array())) onArray = onArray || r == array.value("ref", -1);
-        if (onArray && v->value("state", 3) != 0) current = false;
+        if (onArray && v->value("state", 3) != 0) seq = 0;
         config["virtualDrives"].push_back(*v);
         const Json* op = simcfg::movedReconstruction(c, v->value("targetId", -1), now);
         if (!op) continue;
@@ -182,8 +179,8 @@ Json onDiskOf(Json& c, Json& array, size_t row, int state, const Json& lostAt, u
             if (!spans.empty() && a["ref"] == spans[0])
                 for (const Json& added : simcfg::arr(*op, "addDrives")) a["drives"].push_back(added);
     }
-    return Json{{"guid", group},  {"arrayGuid", array["guid"]}, {"array", array["ref"]}, {"row", row},
-                {"state", state}, {"current", current},         {"leftAt", leftAt},      {"config", std::move(config)}};
+    return Json{{"guid", group}, {"arrayGuid", array["guid"]}, {"array", array["ref"]}, {"row", row}, {"state", state},
+                {"seq", seq},    {"config", std::move(config)}};
 }
 
 // Puts a drive into its slot: it comes up unconfigured good. A drive that had failed
@@ -366,9 +363,13 @@ std::string removeDrive(Json& system, Json& c, const Slot& s) {
     Json& d = *found;
     const int state = d.value("state", 0);
     const uint16_t id = static_cast<uint16_t>(d.value("deviceId", kMissing));
-    // The moment it went offline holding its row's data, if it did.
-    const Json lostAt = d.value("heldWhenLost", false) ? d.value("lostAt", Json()) : Json();
-    const uint32_t leftAt = drillDriveEvent(system, c, d, sim::Event::kPdRemoved);
+    // The array's number it holds: the array's while online (a drive a reconstruction adds,
+    // its array's), the one it held when it went offline in its row straight from online,
+    // else none.
+    const Json* member = simcfg::arrayOf(c, id);
+    uint32_t seq = state == simpd::kOffline ? d.value("heldSeq", 0u) : 0;
+    if (state == simpd::kOnline && member) seq = simcfg::arraySeq(*member);
+    const uint32_t removedAt = drillDriveEvent(system, c, d, sim::Event::kPdRemoved);
     loseWork(system, c, id);
     Json away = Json::object();
     const Json* array = simcfg::arrayOf(c, id);
@@ -396,6 +397,8 @@ std::string removeDrive(Json& system, Json& c, const Slot& s) {
         out.keepsCarried = true;
         simrole::leave(system, c, d, out);
     }
+    // The row it leaves empty was lost with its removal: spares serve rows in that order.
+    if (row != kNone) away["lostAt"] = removedAt;
     // A drive that had failed is known for it when it comes back.
     if (state == simpd::kFailed || state == simpd::kUnconfiguredBad) away["failed"] = true;
     Json& drives = c["drives"];
@@ -416,12 +419,13 @@ std::string removeDrive(Json& system, Json& c, const Slot& s) {
     // Its disk carries the configuration as it left, a reconstruction its leaving fails still in it;
     // whether its data is current, as its virtual drives stand once it is gone.
     Json* from = arrayRef();
-    const Json asLeft = from ? onDiskOf(c, *from, row, state, lostAt, leftAt, now) : Json();
+    if (state == simpd::kOnline && !array && from) seq = simcfg::arraySeq(*from);
+    const Json asLeft = from ? onDiskOf(c, *from, row, state, seq, now) : Json();
     simpd::refreshVdStates(system, c);
     from = arrayRef();
     if (!from) return "";
     Json& back = pulledList.back();
-    back["onDisk"] = onDiskOf(c, *from, row, state, lostAt, leftAt, now);
+    back["onDisk"] = onDiskOf(c, *from, row, state, seq, now);
     back["onDisk"]["config"] = asLeft["config"];
     // A row of the new layout is the reconstruction's to give back.
     if (!array) return "";
@@ -480,13 +484,7 @@ std::string moveDrive(Json& system, Json& from, Json& to, const Slot& s) {
     if (p == kNone) return "no drive in slot " + slotName(s);
     Json drive = std::move(pulled[p]);
     pulled.erase(p);
-    // What it carries is judged against the controller it leaves: whether it missed writes there.
     simsec::unseal(drive);
-    if (drive.contains("onDisk")) {
-        Json& onDisk = drive["onDisk"];
-        onDisk["current"] = simcfg::dataCurrent(from, onDisk);
-        onDisk.erase("leftAt");
-    }
     // What it was here stays this controller's: a hot spare is one again should it come
     // back with nothing written elsewhere. Its row a member finds by what its disk carries.
     if (drive.value("spare", Json()).is_object()) drive["spareHome"] = spareHome(from, drive["spare"]);

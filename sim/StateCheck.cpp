@@ -110,9 +110,11 @@ const Node kDriveSecurityNode = objectOf(kDriveSecurity);
 
 // The configuration a drive carries away from its array (sim/dcmd_cfg.h).
 extern const Node kConfigNode;
-const Member kOnDisk[] = {{"guid", &kText},    {"arrayGuid", &kText}, {"array", &kU16},  {"row", &kU64},
-                          {"state", &kU16},    {"current", &kFlag},   {"leftAt", &kU32}, {"config", &kConfigNode},
-                          {"rowGone", &kFlag}, {nullptr, nullptr}};
+// Its "seq", the array's number it was written with (0: outdated); one without a number
+// (written before arrays had one) holds nothing current.
+const Member kOnDisk[] = {{"guid", &kText},         {"arrayGuid", &kText}, {"array", &kU16},
+                          {"row", &kU64},           {"state", &kU16},      {"seq", &kU32},
+                          {"config", &kConfigNode}, {"rowGone", &kFlag},   {nullptr, nullptr}};
 const Node kOnDiskNode = objectOf(kOnDisk);
 // What a locked drive carries, unread until a key opens it (sim/security.h).
 const Member kSealed[] = {{"missingFrom", &kMissingFromNode},
@@ -163,7 +165,7 @@ const Member kDrive[] = {
     {"failed", &kFlag},
     {"jbod", &kFlag},
     {"lostAt", &kU32},
-    {"heldWhenLost", &kFlag},
+    {"heldSeq", &kU32},
     {"revertTo", &kRevertToNode},
     {"spareHome", &kSpareHomeNode},
     {nullptr, nullptr},
@@ -204,8 +206,10 @@ const Member kEnclosure[] = {
 const Node kEnclosureNode = objectOf(kEnclosure);
 const Node kEnclosures = arrayOf(&kEnclosureNode);
 
-const Member kArray[] = {
-    {"ref", &kU16}, {"drives", &kU16s}, {"sizeBlocks", &kU64}, {"guid", &kText}, {nullptr, nullptr}};
+// An array's "seq": its sequence number, from 1 (1 when absent).
+const Node kArraySeq = number(0xFFFFFFFFu, 1);
+const Member kArray[] = {{"ref", &kU16},   {"drives", &kU16s},  {"sizeBlocks", &kU64},
+                         {"guid", &kText}, {"seq", &kArraySeq}, {nullptr, nullptr}};
 const Node kArrayNode = objectOf(kArray);
 extern const Node kConfigNode;
 const Member kSnapshot[] = {{"time", &kMomentNode}, {"name", &kText}, {nullptr, nullptr}};
@@ -264,7 +268,8 @@ const Member kConfig[] = {{"arrays", &kArrays},
                           {"spares", &kSpares},
                           {nullptr, nullptr}};
 const Node kConfigNode = objectOf(kConfig);
-const Member kForeign[] = {{"config", &kConfigNode}, {"guid", &kText}, {nullptr, nullptr}};
+// "seq": the number of the record it was built from.
+const Member kForeign[] = {{"config", &kConfigNode}, {"guid", &kText}, {"seq", &kU32}, {nullptr, nullptr}};
 const Node kForeignNode = objectOf(kForeign);
 const Node kForeignConfigs = arrayOf(&kForeignNode);
 
