@@ -98,7 +98,7 @@ void raiseSeqs(sim::Json& c, const std::set<int>& changed) {
         if (!raise && inUse(c, a["ref"]))
             for (const auto& id : arr(a, "drives")) {
                 const sim::Json* d = id.is_number_unsigned() ? sim::findDrive(c, id.get<uint16_t>()) : nullptr;
-                raise = raise || (d && d->contains("heldSeq") && d->value("heldSeq", 0u) == arraySeq(a));
+                raise = raise || (d && d->value("heldSeq", 0u) == arraySeq(a));
             }
         if (raise) a["seq"] = arraySeq(a) + 1;
     }

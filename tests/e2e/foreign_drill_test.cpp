@@ -468,6 +468,25 @@ TEST_F(Keep, AMemberWhoseRowASpareTookCarriesItsConfigurationAway) {
                                         "State change on PD 252:5 from COPYBACK to ONLINE"}));
 }
 
+// A RAID 10 pulled whole and deleted: 252:1 and 252:2 brought back and imported, the import
+// writes the arrays anew, so 252:3, the second span's other drive, put back afterwards
+// missed what the imported VD took and is rebuilt; put back before the import it was one of
+// the foreign configuration's members, current, and comes in online.
+TEST_F(Keep, ADriveLeftOutOfAnImportIsStale) {
+    for (const bool before : {false, true}) {
+        SCOPED_TRACE(before ? "put back before the import" : "put back after the import");
+        SetUp();
+        tarnix({"-CfgSpanAdd", "-r10", "-Array0[252:0,252:1]", "-Array1[252:2,252:3]", "-a0"});
+        for (const char* slot : {"252:0", "252:1", "252:2", "252:3"}) quarnsim({"drive", "remove", slot});
+        run({{"-CfgLdDel", "-L0", "-a0"}, {"drive", "insert", "252:1"}, {"drive", "insert", "252:2"}});
+        if (before) quarnsim({"drive", "insert", "252:3"});
+        run({{"-CfgForeign", "-Import", "-a0"}, {"clock", "+60"}});
+        if (!before) quarnsim({"drive", "insert", "252:3"});
+        EXPECT_EQ(pdState("252:3"), before ? kOnline : "Rebuild");
+        EXPECT_EQ(ldState(), "Degraded");
+    }
+}
+
 // Without automatic rebuilds a member that missed writes is imported offline.
 TEST_F(Keep, WithoutAutomaticRebuildsAStaleMemberIsImportedOffline) {
     tarnix({"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"});
