@@ -42,8 +42,8 @@ bool offers(const sim::Json& c, const sim::Json& d, const std::string& guid, con
 }
 
 // The foreign configuration `guid` built again from the drives present that offer it (not
-// `but`): from the newest record (the one it has at a tie), each row to the newest of its
-// drives (its holder at a tie). It goes when no drive is left.
+// `but`): from the newest record (a holder's at a tie), each row to the newest of its drives
+// (its holder at a tie). It goes when no drive is left.
 void gatherForeign(sim::Json& c, const std::string& guid, const sim::Json* but) {
     sim::Json& list = foreignListOf(c);
     size_t at = 0;
@@ -60,13 +60,9 @@ void gatherForeign(sim::Json& c, const std::string& guid, const sim::Json* but) 
         const uint32_t a = carriedSeq((*x)["onDisk"]), b = carriedSeq((*y)["onDisk"]);
         return a != b ? a > b : x->value("foreign", false) && !y->value("foreign", false);
     });
-    const uint32_t newest = carriedSeq((*drives[0])["onDisk"]);
     if (at == list.size()) list.push_back(sim::Json{{"guid", guid}});
     sim::Json& fc = list[at];
-    if (!fc.contains("config") || fc.value("seq", 0u) < newest) {
-        fc["config"] = (*drives[0])["onDisk"].value("config", sim::Json::object());
-        fc["seq"] = newest;
-    }
+    fc["config"] = (*drives[0])["onDisk"].value("config", sim::Json::object());
     for (auto& a : fc["config"]["arrays"])
         for (auto& row : a["drives"]) row = kMissingRow;
     for (sim::Json* d : drives) {

@@ -41,9 +41,9 @@ uint32_t newestCarried(sim::Json& controller, const sim::Json& array);
 
 // A drive whose configuration is not the controller's comes up foreign. The foreign
 // configuration of its "guid" is built from the newest record the drives present that
-// carry it hold; each row goes to the newest of its drives (the one already holding it at
-// a tie), and a drive left without a row is set aside: no member, it keeps what its disk
-// carries.
+// carry it hold (a member's at a tie); each row goes to the newest of its drives (the one
+// already holding it at a tie), and a drive left without a row is set aside: no member, it
+// keeps what its disk carries.
 void offerForeign(sim::Json& controller, sim::Json& drive, sim::Json onDisk);
 // The foreign configuration `guid` is the controller's now, or cleared: every drive
 // present that carries it (its members, those set aside) carries nothing.

@@ -129,17 +129,16 @@ void place(Json& system, Json& c, Json& drive, const Take& t, bool keepsCarried 
         if (!simops::rebuildAdmitted(c, drive)) to = simpd::kOffline;
     }
     // A member lost (offline or failed) remembers when, so that spares serve rows in the
-    // order they were lost; one lost straight from online holds its row's data as its
-    // array's number then stood (one lost from any other state never did).
+    // order they were lost.
     const bool lost = [](int s) { return s == simpd::kOffline || s == simpd::kFailed; }(to);
-    if (t.role == Role::kMember && lost && from != simpd::kOffline && from != simpd::kFailed) {
+    if (t.role == Role::kMember && lost && from != simpd::kOffline && from != simpd::kFailed)
         drive["lostAt"] = sim::newestEventSeq(c);
-        if (from == simpd::kOnline && t.array) drive["heldSeq"] = simcfg::arraySeq(*t.array);
-        else drive.erase("heldSeq");
-    } else if (!lost) {
-        drive.erase("lostAt");
-        drive.erase("heldSeq");
-    }
+    else if (!lost) drive.erase("lostAt");
+    // One lost straight from online holds its row's data as its array's number then stood;
+    // one lost from any other state never did.
+    if (t.role == Role::kMember && lost && from == simpd::kOnline && t.array)
+        drive["heldSeq"] = simcfg::arraySeq(*t.array);
+    else if (!lost || (from != simpd::kOffline && from != simpd::kFailed)) drive.erase("heldSeq");
     simpd::setDriveState(system, c, drive, to, t.eventClass, t.logChange);
 }
 

@@ -268,8 +268,7 @@ const Member kConfig[] = {{"arrays", &kArrays},
                           {"spares", &kSpares},
                           {nullptr, nullptr}};
 const Node kConfigNode = objectOf(kConfig);
-// "seq": the number of the record it was built from.
-const Member kForeign[] = {{"config", &kConfigNode}, {"guid", &kText}, {"seq", &kU32}, {nullptr, nullptr}};
+const Member kForeign[] = {{"config", &kConfigNode}, {"guid", &kText}, {nullptr, nullptr}};
 const Node kForeignNode = objectOf(kForeign);
 const Node kForeignConfigs = arrayOf(&kForeignNode);
 

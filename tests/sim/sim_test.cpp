@@ -865,8 +865,6 @@ TEST_F(Sim, QuarnsimRefusesValuesThatBreakTheState) {
          "/controllers/0/drives/0/heldSeq: not an integer from 0 to 4294967295"},
         {"set /controllers/0/drives/0/onDisk '{\"seq\":\"1\"}'",
          "/controllers/0/drives/0/onDisk/seq: not an integer from 0 to 4294967295"},
-        {"set /controllers/0/foreignConfigs/- '{\"seq\":4294967296}'",
-         "/controllers/0/foreignConfigs/-/seq: not an integer from 0 to 4294967295"},
         {"set /controllers/0/rebuildSeconds 4294967296",
          "/controllers/0/rebuildSeconds: not an integer from 0 to 2147483647"},
         // Level 64 is the deepest a state may reach: 4 tokens and 61 levels more is refused.
