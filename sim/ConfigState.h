@@ -1,7 +1,9 @@
 // The controller's configuration as the state holds it:
 //   "arrays": [ { "ref", "drives": [deviceId...], "sizeBlocks" (per drive; default:
 //                 smallest coerced size of the members), "guid" (its identity, given
-//                 when a member first leaves it) } ]
+//                 when a member first leaves it or a record names it), "revertTo": [ {
+//                 "row", "holder" (the revertible spare's serial), "enclosureId", "slot",
+//                 "spare", "arrays" (spareNamed) }: the copy backs its rows owe ] } ]
 //   "virtualDrives": [ { "targetId", "raidLevel", "arrays": [ref...], ... } ] (sim/dcmd_cfg.h)
 //   "spares": [ { "deviceId", "dedicatedTo": [ref...], "revertible", "affinity" } ]
 #pragma once

@@ -302,10 +302,17 @@ const CommandUsage kCommands[] = {
      "enabled (the controller property copybackDisabled off, as by default), the spare copies "
      "its data back onto the new drive once its rebuild is done: the copyback runs on the virtual "
      "clock with its events, then the new drive takes the row and the spare is the hot spare it "
-     "was. A copyback cut short (its target failed or pulled) is tried again once a good drive "
-     "is back in the slot. The copy back is owed while the spare holds the row: once it leaves "
-     "it (its virtual drives deleted, the configuration cleared, ...) no drive later made on it "
-     "is copied anywhere."},
+     "was, dedicated to those of its arrays that still stand (one left with none is Unconfigured "
+     "Good). A copyback cut short (its target failed or pulled) is tried again once a good drive "
+     "is back in the slot. The row owes the copy back for as long as it stands, whatever becomes "
+     "of the spare: pulled and put back, moved to another controller and back, or taken offline "
+     "and online again, it copies its data back once it holds the row online again; gone from the "
+     "row (failed, offline, pulled or moved away), the new drive in the slot takes the row and "
+     "rebuilds it, as a failed drive made good there (-PDMakeGood) does. The debt ends with the "
+     "row (its virtual drives deleted, the configuration cleared, ...): no drive later made on "
+     "the spare is copied anywhere, and a configuration restored from a file (-CfgRestore) "
+     "brings back the arrays, virtual drives and spares the file holds but no copy back, which "
+     "it does not hold: the spare restored in the failed drive's row stays a member."},
     {Group::kDrill, "drive move ENCL:SLOT --to M [--controller N]", "move the drive to the same slot of controller M",
      "The drive in the slot, or the one last pulled from it, is pulled (as drive remove does) and put "
      "into the same slot of controller M, which must be empty (drive remove --controller M "
@@ -341,8 +348,9 @@ const CommandUsage kCommands[] = {
      "acted on at the first poll that finds the member online, the setting on and such a spare. It "
      "stands until it is served, by a copyback that completes or one a request stops: a copyback "
      "that fails (its destination pulled or failed) leaves the member with its alert, and the next "
-     "poll copies it onto another spare. A copyback stopped is not started again, and its target, "
-     "the former spare, is Unconfigured Good and no spare any more."},
+     "poll copies it onto another spare. A copyback stopped is not started again, and its target "
+     "is the hot spare it was, dedicated to those of its arrays that still stand (one left with "
+     "none is Unconfigured Good)."},
     {Group::kDrill, "battery fail [--controller N]", "the battery fails",
      "The battery stays present but reports the status of a dead pack, which the tool shows as "
      "Non Operational: it needs replacing, its capacity is low and its charge gone; a learn cycle "

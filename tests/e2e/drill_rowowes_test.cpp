@@ -194,7 +194,8 @@ TEST_F(RowOwes, ASpareComesBackDedicatedToTheArraysThatStand) {
 // good, and its record of home ends: moved away and home once more with the setting on, it
 // is still unconfigured good. The control: the setting on from the start.
 TEST_F(RowOwes, ASparesRecordOfHomeEndsWhenItComesHomeUnconfigured) {
-    const Steps trip = {{"drive", "move", "252:2", "--to", "1"}, {"drive", "move", "252:2", "--to", "0", "--controller", "1"}};
+    const Steps trip = {{"drive", "move", "252:2", "--to", "1"},
+                        {"drive", "move", "252:2", "--to", "0", "--controller", "1"}};
     for (const bool firstOn : {false, true}) {
         SCOPED_TRACE(firstOn ? "the setting on from the start" : "the setting off the first time");
         init(4, 2);
@@ -206,6 +207,34 @@ TEST_F(RowOwes, ASparesRecordOfHomeEndsWhenItComesHomeUnconfigured) {
         run({{"-AdpSetProp", "RstrHotSpareOnInsert", "1", "-a0"}});
         run(trip);
         EXPECT_EQ(pdState("252:2"), firstOn ? kSpare : kGood);
+    }
+}
+
+// README's walkthrough: a RAID 5's 252:1 fails and its revertible dedicated spare 252:5
+// rebuilds the row. Replaced before the save, the clear and the restore, the spare copies
+// its data back (a check refused meanwhile) and the restore brings the spare back; restored
+// while the spare still holds the row, the row owes nothing (the file does not hold a copy
+// back): the spare stays a member and the new drive Unconfigured Good.
+TEST_F(RowOwes, TheWalkthroughsRestoreBringsBackWhatTheFileHolds) {
+    const Steps restore = {{"-CfgSave", "-f", "config.bin", "-a0"},
+                           {"-CfgClr", "-a0"},
+                           {"-CfgRestore", "-f", "config.bin", "-a0"}};
+    for (const bool replacedFirst : {true, false}) {
+        SCOPED_TRACE(replacedFirst ? "replaced before the restore" : "restored before the replacement");
+        init(8);
+        run({{"-CfgLdAdd", "-r5[252:0,252:1,252:2]", "-a0"},
+             {"-CfgLdAdd", "-r1[252:3,252:4]", "-a0"},
+             {"-PDHSP", "-Set", "-Dedicated", "-Array0", "-PhysDrv[252:5]", "-a0"},
+             {"drive", "fail", "252:1"},
+             {"clock", "+3600"}});
+        if (!replacedFirst) run(restore);
+        quarnsim({"drive", "replace", "252:1"});
+        tarnix({"-LDCC", "-Start", "-Force", "-L0", "-a0"}, replacedFirst ? 63 : 0);
+        quarnsim({"clock", "+3600"});
+        if (replacedFirst) run(restore);
+        EXPECT_EQ(pdState("252:1"), replacedFirst ? kOnline : kGood);
+        EXPECT_EQ(pdState("252:5"), replacedFirst ? kSpare : kOnline);
+        EXPECT_EQ(vdState(0), "Optimal");
     }
 }
 
