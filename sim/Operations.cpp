@@ -785,7 +785,7 @@ void startDueCopybacks(Json& system, Json& c) {
         for (const Json& owed : simcfg::arr(a, "revertTo")) {
             const Json& rows = simcfg::arr(a, "drives");
             const size_t row = owed.value("row", kNoRow);
-            if (row < rows.size() && rows[row].is_number_integer()) holders.push_back(rows[row].get<int>());
+            if (row < rows.size()) holders.push_back(rows[row].get<int>());
         }
     for (int id : holders)
         if (Json* d = driveById(c, id)) simpd::startRevertCopyback(system, c, *d);

@@ -38,8 +38,8 @@ protected:
     std::string arrays(const std::string& slot) {
         return field(tarnix({"-PDInfo", "-PhysDrv[" + slot + "]", "-a0"}).out, "Array #: ");
     }
-    bool logs(const std::string& text) {
-        const std::vector<std::string> all = events();
+    bool logs(const std::string& text, int a = 0) {
+        const std::vector<std::string> all = events(a);
         return std::find(all.begin(), all.end(), text) != all.end();
     }
 };
@@ -207,6 +207,37 @@ TEST_F(RowOwes, ASparesRecordOfHomeEndsWhenItComesHomeUnconfigured) {
         run({{"-AdpSetProp", "RstrHotSpareOnInsert", "1", "-a0"}});
         run(trip);
         EXPECT_EQ(pdState("252:2"), firstOn ? kSpare : kGood);
+    }
+}
+
+// A mirror's 252:0 fails and its revertible spare 252:2 rebuilds the row; the mirror then
+// goes to controller 1 (252:1 and 252:2 moved there) and is imported. The copy back is the
+// row's debt on controller 0, not a record the drives carry: controller 1's own drive in
+// slot 0 is not written. The control: the mirror stays, and a new drive in 252:0's slot is
+// copied onto.
+TEST_F(RowOwes, ACopyBackOwedStaysWithTheController) {
+    for (const bool moved : {false, true}) {
+        SCOPED_TRACE(moved ? "imported on controller 1" : "on controller 0");
+        init(4, 2);
+        run({{"drive", "remove", "252:1", "--controller", "1"},
+             {"drive", "remove", "252:2", "--controller", "1"},
+             {"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"},
+             {"-PDHSP", "-Set", "-PhysDrv[252:2]", "-a0"},
+             {"drive", "fail", "252:0"},
+             {"clock", "+4000"}});
+        if (moved) {
+            run({{"drive", "move", "252:1", "--to", "1"},
+                 {"drive", "move", "252:2", "--to", "1"},
+                 {"-CfgForeign", "-Import", "-a1"},
+                 {"clock", "+100000"}});
+            EXPECT_EQ(pdState("252:0", 1), kGood);
+            EXPECT_EQ(pdState("252:2", 1), kOnline);
+            EXPECT_FALSE(logs("Copyback started on PD 252:0", 1));
+            continue;
+        }
+        run({{"drive", "replace", "252:0"}, {"clock", "+100000"}});
+        EXPECT_EQ(pdState("252:0"), kOnline);
+        EXPECT_TRUE(logs("Copyback started on PD 252:0"));
     }
 }
 
