@@ -642,7 +642,7 @@ int AdpBbuCp::scheduleLearn(CpController* cp, AdpBbuPo* po) {
         // Near the end of the controller's clock the start may lie past what its 32 bits hold,
         // which would wrap to a start long past: refused, as a start time past it is.
         const long long start = static_cast<long long>(target - base);
-        if (start > 0xFFFFFFFFLL) {
+        if (start != static_cast<long long>(static_cast<uint32_t>(start))) {
             printMessage(kMsgAdapterText, adapter,
                          "Battery Learn Scheduling Operation Failed: the start is past the controller's time.");
             return -1;
