@@ -219,6 +219,7 @@ TEST_F(SimStateFile, LeftoverCopiesGoAtTheNextSaveWhateverProcessTheyName) {
         {"state.json.tmp." + me + ".aB3xZ9", false},  // the id is a live process's
         {"state.json.tmp.1.aB3xZ9", false},
         {"state.json.tmp." + me + ".0badf00d", false},  // the writer's own form, held by none
+        {"state.json.tmp." + me + ".0badcafe", true},   // ... but others may read it: not the writer's
         {"state.json.tmp.backup", true},                // a user's copies, whatever the suffix
         {"state.json.tmp.before", true},
         {"state.json.tmp.Qw12Er", true},
@@ -229,6 +230,9 @@ TEST_F(SimStateFile, LeftoverCopiesGoAtTheNextSaveWhateverProcessTheyName) {
         {"state.json.tmpl", true},
     };
     for (const Case& c : cases) std::ofstream(dir_ + "/" + c.name) << "{}";
+    // The writer's copies are private until they take the name.
+    ASSERT_EQ(chmod((dir_ + "/state.json.tmp." + me + ".0badf00d").c_str(), 0600), 0);
+    ASSERT_EQ(chmod((dir_ + "/state.json.tmp." + me + ".0badcafe").c_str(), 0640), 0);
     const std::string folder = "state.json.tmp." + g + ".Zz99Yy";
     ASSERT_EQ(mkdir((dir_ + "/" + folder).c_str(), 0700), 0);  // not a file: left alone
 
@@ -243,6 +247,7 @@ TEST_F(SimStateFile, LeftoverCopiesGoAtTheNextSaveWhateverProcessTheyName) {
     // its first save, the writer for its own at every save.
     const std::string older = "state.json.tmp." + g + ".aB3xZ9", writers = "state.json.tmp." + me + ".0badf00d";
     for (const std::string& name : {older, writers}) std::ofstream(dir_ + "/" + name) << "{}";
+    ASSERT_EQ(chmod((dir_ + "/" + writers).c_str(), 0600), 0);
     ASSERT_EQ(setRateTo(10), 0);
     EXPECT_EQ(names().count(older), 1u);
     EXPECT_EQ(names().count(writers), 0u);
