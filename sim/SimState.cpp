@@ -1121,6 +1121,15 @@ StateLock::StateLock(const std::string& path) : path_(path) {
             return;
         }
         l.gaveUp = false;
+        // A file no name leads to any more (reached through a bind mount of it, and
+        // replaced through its other name): nothing saved there would stay.
+        struct stat st;
+        if (lstat(path.c_str(), &st) == 0 && st.st_nlink == 0) {
+            unlockStateItself(l);
+            flock(l.fd, LOCK_UN);
+            error_ = "cannot use state file " + path + ": the state file was replaced through another name";
+            return;
+        }
     }
     ++l.depth;
     held_ = true;
