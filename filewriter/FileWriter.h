@@ -23,9 +23,10 @@ namespace toolos {
 // new one is removed. The writer holds its new file (a lock on POSIX, a handle
 // that shares nothing on Windows) until it takes the name; the new files that runs
 // ended otherwise left beside the path go with its next replacement (on POSIX also
-// with its next completed write in place), once nothing holds them, and only the
-// caller's own private files of one name. A file the caller may not write is
-// refused, as opening it would be.
+// with its next completed write in place), once nothing holds them: only the
+// caller's own private files of one name, and none that a file's record of a cut
+// write still names. A file the caller may not write is refused, as opening it
+// would be.
 // A new file takes the path only where the result is what writing the older one
 // gives: a file with one name, whose owner (and group, on POSIX) the new file
 // takes, that carries nothing the new file does not: on POSIX no set-id or sticky

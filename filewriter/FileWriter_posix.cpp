@@ -205,10 +205,13 @@ bool namesFile(int folder, const char* name, int fd) {
            named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
 }
 
+bool stillClaimed(int folder, int fd);
+
 // Removes the temporary files that earlier writes of `path` left behind (their runs
 // ended by a signal that removes nothing): files the writer could have made
 // (openToLock: the caller's own, private, of one name) with a name of exactly the
-// form temporaryName gives `path` (`shortForm`: its short form) whose lock is free.
+// form temporaryName gives `path` (`shortForm`: its short form) whose lock is free,
+// unless what a write in place kept under that name is still claimed (stillClaimed).
 // Every writer holds its copy's lock until the copy takes its name, wherever it runs
 // (another pid namespace, another host sharing the folder), so a copy whose lock
 // can be taken has no writer left.
@@ -225,7 +228,8 @@ void removeStaleTemporaries(const std::string& path, bool shortForm) {
         if (replacements::temporaryOwner(e->d_name, base) == 0) continue;
         int fd = openToLock(dirfd(d), e->d_name);
         if (fd < 0) continue;
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && namesFile(dirfd(d), e->d_name, fd)) unlinkat(dirfd(d), e->d_name, 0);
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && !stillClaimed(dirfd(d), fd) && namesFile(dirfd(d), e->d_name, fd))
+            unlinkat(dirfd(d), e->d_name, 0);
         ::close(fd);
     }
     closedir(d);
@@ -819,8 +823,9 @@ bool keptForm(const std::string& name, ino_t inode) {
            replacements::temporaryOwner(name, name.substr(0, at)) != 0;
 }
 
-// Whether the folder open as `folder` holds a name of the file `device`:`inode`.
-bool holdsName(int folder, dev_t device, ino_t inode) {
+// Whether the folder open as `folder` holds a name of the file `device`:`inode`;
+// with `name`, the first it holds.
+bool holdsName(int folder, dev_t device, ino_t inode, std::string* name = nullptr) {
     // A description of its own: the caller may be reading the folder.
     const int fd = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* d = fd < 0 ? nullptr : fdopendir(fd);
@@ -833,6 +838,7 @@ bool holdsName(int folder, dev_t device, ino_t inode) {
         struct stat st;
         found = fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == device &&
                 st.st_ino == inode;
+        if (found && name != nullptr) *name = e->d_name;
         if (found) break;
     }
     closedir(d);
@@ -878,6 +884,25 @@ int findKept(const std::string& path, const struct stat& file, const std::string
         ::close(fd);
     }
     return -1;
+}
+
+// Whether the copy open as `fd` in the folder open as `folder`, under a fresh name
+// (temporaryName's), is what a write in place cut short kept of a file that may
+// still need it (the file's record names it where another file held the kept name):
+// it holds a record, and its file, where the folder holds a name of it, names it (or
+// cannot be read to tell); where the folder holds none, the file had more names.
+bool stillClaimed(int folder, int fd) {
+    struct stat ks, named;
+    KeptRecord record;
+    if (fstat(fd, &ks) != 0 || !keptRecord(fd, ks, &record)) return false;
+    std::string name;
+    if (!holdsName(folder, static_cast<dev_t>(record.device), static_cast<ino_t>(record.inode), &name))
+        return record.names != 1;
+    const int file = openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (file < 0) return true;
+    const std::string kept = keptNamed(file);
+    ::close(file);
+    return !kept.empty() && lstat(kept.c_str(), &named) == 0 && named.st_dev == ks.st_dev && named.st_ino == ks.st_ino;
 }
 
 // Removes what writes in place of an older file at `path` kept beside that name

@@ -1464,6 +1464,60 @@ TEST(FileDurability, SideCopiesOfAWriteInPlaceKilledGoWithTheNextOne) {
     }
 }
 
+// Where a folder holds the kept name, a write in place killed part way keeps its
+// bytes under the fresh name of its copy, which only the file's record finds: a
+// sweep of such names (a later write of another file at that name) leaves the copy
+// while the file, at another name of the folder, names it, and the next program
+// through that name puts the older bytes back; the copy of a file that is gone goes.
+TEST(FileDurability, CopiesKeptUnderAFreshNameStayWhileTheirFileNamesThem) {
+    struct Row {
+        const char* name;
+        bool twoNames;  // else one name, with an attribute a new file would lack
+    };
+    const Row rows[] = {
+        {"the file keeps its other name", true},
+        {"the file is gone", false},
+    };
+    TempDir dir;
+    makeSystem(dir);
+    const Writer& w = writers()[2];
+    const std::string older(5000, 'o');
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const std::string& name : leftovers(dir)) rmdir(dir.file(name).c_str());
+        for (const char* name : {"out.bin", "second.bin"}) unlink(dir.file(name).c_str());
+        dir.write("out.bin", older);
+        if (row.twoNames) {
+            ASSERT_EQ(link(dir.file("out.bin").c_str(), dir.file("second.bin").c_str()), 0);
+        } else if (setxattr(dir.file("out.bin").c_str(), "user.note", "x", 1, 0) != 0) {
+            GTEST_SKIP() << "no user extended attributes here";
+        }
+        const std::string planted = keptName(dir, "out.bin");
+        ASSERT_EQ(mkdir(dir.file(planted).c_str(), 0700), 0);
+        Hold hold;
+        hold.at = "part";
+        bool held = false;
+        pid_t pid = startHeld(dir, withPath(w.args, "out.bin"), &held, hold);
+        ASSERT_TRUE(held) << "the run wrote no file in place";
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        unlink(dir.file("held").c_str());
+        std::vector<std::string> left = leftovers(dir);
+        ASSERT_EQ(left.size(), 2u);
+        const std::string copy = left[0] == planted ? left[1] : left[0];
+        ASSERT_EQ(unlink(dir.file("out.bin").c_str()), 0);
+        RunResult r = runTarnix(dir, withPath(w.args, "out.bin"));
+        EXPECT_EQ(r.code, 0) << r.out;
+        expectWritten(w, dir.read("out.bin"), "out.bin");
+        EXPECT_EQ(dir.exists(copy), row.twoNames);
+        if (!row.twoNames) continue;
+        r = runTarnix(dir, withPath(writers()[6].args, "second.bin"));
+        EXPECT_EQ(r.code, 0) << r.out;
+        EXPECT_TRUE(dir.read("second.bin").compare(0, older.size(), older) == 0);
+        EXPECT_FALSE(dir.exists(copy));
+    }
+}
+
 // The sweep of what earlier writes left beside a file takes only what the writer
 // could have made: a file of a copy's name that another user owns, that others may
 // read or that has a second name stays, after a replacement of the file as after a
