@@ -1145,13 +1145,13 @@ int closeStream(FILE* stream, bool* notKept) {
     int err = fflush(stream) != 0 ? errno : 0;
     if (err == 0 && ferror(stream)) err = EIO;
     const bool replaced = r && !r->temp.empty();
+    const mode_t mode = replaced ? static_cast<mode_t>(r->mode) : 0;
+    if (replaced && err == 0 && fchmod(fileno(stream), mode) != 0) err = errno;
     if (replaced && err == 0 && fsync(fileno(stream)) != 0 && errno != EINVAL) err = errno;
     // As late as can be: what the file at the path is now decides.
     if (replaced && err == 0 && r->older) err = checkAgain(*r, fileno(stream));
     const bool inPlace = r && r->target >= 0;
-    // Its permissions only now, just before it takes the name: until then it is
-    // private, as the sweep of copies that runs ended otherwise left takes only such.
-    if (replaced && !inPlace && err == 0 && fchmod(fileno(stream), r->mode) != 0) err = errno;
+    if (replaced && !inPlace && err == 0 && r->mode != mode && fchmod(fileno(stream), r->mode) != 0) err = errno;
     bool torn = false;
     if (inPlace && err == 0) err = writeInPlace(r->path, fileno(stream), static_cast<int>(r->target), &torn, notKept);
     if (torn) replacements::reportTorn(program_invocation_short_name, r->path);

@@ -5,7 +5,7 @@
 //   WRITE_HOLD_FILE    the name (last part of the path) of the file whose write is held
 //   WRITE_HOLD_AT      "create": once its new copy is created;
 //                      "complete" (the default): once that copy is complete, before it
-//                      is flushed (fsync), takes its permissions and the name;
+//                      takes its permissions (fchmod), is flushed and takes the name;
 //                      "truncate": in a write of the file itself, before it is ended
 //                      at its new length (ftruncate);
 //                      "sync": in a write of the file itself, before its first flush
@@ -134,16 +134,6 @@ mode_t modeOf(int flags, va_list args) {
     return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? static_cast<mode_t>(va_arg(args, int)) : 0;
 }
 
-// Whether the descriptor `fd` is open on a new copy of the held file.
-bool isHeldCopyFd(int fd) {
-    char link[64], path[4096];
-    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    ssize_t n = readlink(link, path, sizeof path - 1);
-    if (n <= 0) return false;
-    path[n] = '\0';
-    return isHeldCopy(path);
-}
-
 }  // namespace
 
 extern "C" {
@@ -193,12 +183,6 @@ int ftruncate(int fd, off_t size) { return heldFtruncate(next<int (*)(int, off_t
 int ftruncate64(int fd, off64_t size) { return heldFtruncate(next<int (*)(int, off64_t)>("ftruncate64"), fd, size); }
 
 int fsync(int fd) {
-    // Once: the copy is flushed once.
-    static bool complete = false;
-    if (!complete && holdsAt("complete") && isHeldCopyFd(fd)) {
-        complete = true;
-        hold();
-    }
     static bool held = false;
     if (!held && holdsAt("sync") && isHeldFile(fd)) {
         held = true;
@@ -231,6 +215,24 @@ int rename(const char* from, const char* to) {
         hold();
     }
     return next<int (*)(const char*, const char*)>("rename")(from, to);
+}
+
+int fchmod(int fd, mode_t mode) {
+    // Once: a copy given other permissions at the rename is not held again.
+    static bool held = false;
+    if (!held && holdsAt("complete")) {
+        char link[64], path[4096];
+        snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+        ssize_t n = readlink(link, path, sizeof path - 1);
+        if (n > 0) {
+            path[n] = '\0';
+            if (isHeldCopy(path)) {
+                held = true;
+                hold();
+            }
+        }
+    }
+    return next<int (*)(int, mode_t)>("fchmod")(fd, mode);
 }
 
 }  // extern "C"
