@@ -1301,11 +1301,12 @@ TEST(FileDurability, RecordsAreTakenOnlyWhereTheWriterCouldHaveMadeThem) {
         const char* name;
         std::string at;  // where the copy lies, in the file's folder; "@" stands for the kept name
         mode_t mode;
-        const char* other;  // what else is done to it: "link", "second name", "nobody's", "symlink"
+        const char* other;  // what else is done to it: "unnamed" (no record), "second name", "nobody's", "symlink"
         bool putBack;
     };
     const Row rows[] = {
         {"the kept name", "@", 0600, "", true},
+        {"the kept name, the file naming nothing", "@", 0600, "unnamed", true},
         {"a copy's fresh name", "out.bin.tmp.4242.0badf00d", 0600, "", true},
         {"a copy's fresh name, short form", ".tmp.4242.0badf00d", 0600, "", true},
         {"another name", "out.bin.older", 0600, "", false},
@@ -1350,7 +1351,8 @@ TEST(FileDurability, RecordsAreTakenOnlyWhereTheWriterCouldHaveMadeThem) {
             ASSERT_EQ(chown(dir.file(copy).c_str(), 65534, 65534), 0);
         }
         const std::string record = dir.file(copy);
-        if (setxattr(dir.file(file).c_str(), "user.tarnix.kept", record.data(), record.size(), 0) != 0)
+        if (other != "unnamed" &&
+            setxattr(dir.file(file).c_str(), "user.tarnix.kept", record.data(), record.size(), 0) != 0)
             GTEST_SKIP() << "no user extended attributes here";
         RunResult r = runTarnix(dir, withPath(appender.args, file));
         EXPECT_EQ(r.code, 0) << r.out;
