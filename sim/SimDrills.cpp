@@ -22,6 +22,7 @@ namespace simdrill {
 namespace {
 
 using sim::Json;
+using simcfg::guidOf;
 
 constexpr uint16_t kMissing = 0xFFFF;
 constexpr size_t kNone = static_cast<size_t>(-1);
@@ -101,45 +102,17 @@ void groupOf(Json& cfg, int ref, std::vector<Json*>& arrays, std::vector<Json*>&
             }
 }
 
-// An array's identity ("guid"), which it takes when first needed: the controller's library
-// id and a count, so that no other array, here or on another controller, has it.
-std::string guidOf(Json& c, Json& array) {
-    if (!array.contains("guid")) {
-        const uint32_t n = c.value("nextArrayGuid", 1u);
-        c["nextArrayGuid"] = n + 1;
-        array["guid"] = std::to_string(c.value("libraryId", 0u)) + "-" + std::to_string(n);
-    }
-    return array["guid"].get<std::string>();
-}
-
 // A hot spare moved off controller `c` is that controller's still, while nothing is written
-// to it elsewhere (simrole::dropCarried ends the record): its record, and the arrays it is
-// dedicated to by their identities, which outlast their numbers.
+// to it elsewhere (simrole::dropCarried ends the record).
 Json spareHome(Json& c, const Json& spare) {
-    Json arrays = Json::array();
-    for (const Json& ref : spare.value("dedicatedTo", Json::array()))
-        for (Json& a : listOf(c["config"], "arrays"))
-            if (a.value("ref", -1) == ref) arrays.push_back(guidOf(c, a));
-    return Json{{"libraryId", c.value("libraryId", 0u)}, {"spare", spare}, {"arrays", std::move(arrays)}};
+    Json home = simcfg::spareNamed(c, spare);
+    home["libraryId"] = c.value("libraryId", 0u);
+    return home;
 }
 
 // Whether the record is controller `c`'s.
 bool spareHomeIs(const Json& c, const Json& home) {
     return home.is_object() && home.value("libraryId", 0u) == c.value("libraryId", 0u);
-}
-
-// The spare's record of a drive back on the controller it was a hot spare of, its arrays as
-// they stand there; null when none of its arrays is left.
-Json spareBack(const Json& c, const Json& home) {
-    Json spare = home.value("spare", Json::object());
-    if (simcfg::arr(spare, "dedicatedTo").empty()) return spare;
-    Json refs = Json::array();
-    for (const Json& guid : home.value("arrays", Json::array()))
-        for (const Json& a : simcfg::arr(simcfg::configIn(c), "arrays"))
-            if (a.value("guid", Json()) == guid) refs.push_back(a.value("ref", Json()));
-    if (refs.empty()) return Json();
-    spare["dedicatedTo"] = std::move(refs);
-    return spare;
 }
 
 // What a member leaving row `row` of `array` (or a drive a running reconstruction adds,
@@ -165,6 +138,7 @@ Json onDiskOf(Json& c, Json& array, size_t row, int state, const Json& lostAt, u
     Json config = {{"arrays", Json::array()}, {"virtualDrives", Json::array()}, {"spares", Json::array()}};
     for (Json* a : arrays) {
         Json copy = *a;
+        copy.erase("revertTo");
         copy["sizeBlocks"] = simcfg::arraySize(c, *a);
         config["arrays"].push_back(std::move(copy));
     }
@@ -195,8 +169,7 @@ void plugIn(Json& system, Json& c, Json drive) {
     Json onDisk = drive.value("onDisk", Json());
     const bool failed = drive.value("failed", false);
     const bool jbod = drive.value("jbod", false);
-    for (const char* key :
-         {"missingFrom", "spare", "revertTo", "preparedForRemoval", "locating", "onDisk", "failed", "jbod"})
+    for (const char* key : {"missingFrom", "spare", "preparedForRemoval", "locating", "onDisk", "failed", "jbod"})
         drive.erase(key);
     drive["spunUp"] = true;
     drive["sequence"] = (drive.value("sequence", 1) + 1) & 0xFFFF;
@@ -264,7 +237,7 @@ Json newDriveLike(const Json& old, uint64_t clock, unsigned ctrl) {
     }
     for (const char* key : {"mediaErrors", "otherErrors", "predictiveFailures"}) d[key] = 0;
     for (const char* key : {"lastPredictiveFailureSeq", "dpm", "firmwareDownloads", "fwDownloadBlocked",
-                            "primaryDefects", "grownDefects", "revertTo", "jbod"})
+                            "primaryDefects", "grownDefects", "jbod"})
         d.erase(key);
     d["foreign"] = false;
     d["state"] = simpd::kUnconfiguredGood;
@@ -490,9 +463,9 @@ std::string moveDrive(Json& system, Json& from, Json& to, const Slot& s) {
     // What it was here stays this controller's: a hot spare is one again should it come
     // back with nothing written elsewhere. Its row a member finds by what its disk carries.
     if (drive.value("spare", Json()).is_object()) drive["spareHome"] = spareHome(from, drive["spare"]);
-    for (const char* key : {"missingFrom", "spare", "revertTo"}) drive.erase(key);
+    for (const char* key : {"missingFrom", "spare"}) drive.erase(key);
     if (spareHomeIs(to, drive.value("spareHome", Json()))) {
-        if (Json back = spareBack(to, drive["spareHome"]); back.is_object()) drive["spare"] = std::move(back);
+        if (Json back = simcfg::spareRead(to, drive["spareHome"]); back.is_object()) drive["spare"] = std::move(back);
         drive.erase("spareHome");
     }
     // The drive takes a device id the controller does not use.

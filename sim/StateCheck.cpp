@@ -94,10 +94,9 @@ const Node kMissingFromNode = objectOf(kMissingFrom);
 const Member kSpare[] = {
     {"deviceId", &kU16}, {"dedicatedTo", &kU16s}, {"revertible", &kFlag}, {"affinity", &kFlag}, {nullptr, nullptr}};
 const Node kSpareNode = objectOf(kSpare);
-// The array and slot whose member a revertible spare replaced, and the spare's record.
-const Member kRevertTo[] = {
-    {"array", &kU16}, {"enclosureId", &kU16}, {"slot", &kU8}, {"spare", &kSpareNode}, {nullptr, nullptr}};
-const Node kRevertToNode = objectOf(kRevertTo);
+// A spare's record kept while the drive is no spare, its arrays by identity (simcfg::spareNamed).
+const Member kNamedSpare[] = {{"spare", &kSpareNode}, {"arrays", &kTexts}, {nullptr, nullptr}};
+const Node kNamedSpareNode = objectOf(kNamedSpare);
 
 // A hot spare moved off a controller: that controller's library id, the spare's record
 // and the arrays it is dedicated to, by their identities (sim/SimDrills.h).
@@ -164,7 +163,6 @@ const Member kDrive[] = {
     {"jbod", &kFlag},
     {"lostAt", &kU32},
     {"heldWhenLost", &kFlag},
-    {"revertTo", &kRevertToNode},
     {"spareHome", &kSpareHomeNode},
     {nullptr, nullptr},
 };
@@ -204,8 +202,14 @@ const Member kEnclosure[] = {
 const Node kEnclosureNode = objectOf(kEnclosure);
 const Node kEnclosures = arrayOf(&kEnclosureNode);
 
-const Member kArray[] = {
-    {"ref", &kU16}, {"drives", &kU16s}, {"sizeBlocks", &kU64}, {"guid", &kText}, {nullptr, nullptr}};
+// The copy back a row owes: the revertible spare that holds it (its serial), the slot it
+// copies back onto and the spare's record by identity.
+const Member kOwed[] = {{"row", &kU64},         {"holder", &kText},  {"enclosureId", &kU16}, {"slot", &kU8},
+                        {"spare", &kSpareNode}, {"arrays", &kTexts}, {nullptr, nullptr}};
+const Node kOwedNode = objectOf(kOwed);
+const Node kOwedList = arrayOf(&kOwedNode);
+const Member kArray[] = {{"ref", &kU16},   {"drives", &kU16s},       {"sizeBlocks", &kU64},
+                         {"guid", &kText}, {"revertTo", &kOwedList}, {nullptr, nullptr}};
 const Node kArrayNode = objectOf(kArray);
 extern const Node kConfigNode;
 const Member kSnapshot[] = {{"time", &kMomentNode}, {"name", &kText}, {nullptr, nullptr}};
@@ -269,10 +273,10 @@ const Node kForeignNode = objectOf(kForeign);
 const Node kForeignConfigs = arrayOf(&kForeignNode);
 
 const Member kOperation[] = {
-    {"kind", &kText},       {"target", &kU32},        {"source", &kU16},    {"startedAt", &kU64},
-    {"durationSec", &kU64}, {"paused", &kFlag},       {"deleteVd", &kFlag}, {"raidLevel", &kU8},
-    {"addDrives", &kU16s},  {"removeDrives", &kU16s}, {"newLevel", &kU8},   {"newBlocksPerDrive", &kU64},
-    {"full", &kFlag},       {"spare", &kSpareNode},   {"smart", &kFlag},    {"targetSpare", &kSpareNode},
+    {"kind", &kText},       {"target", &kU32},           {"source", &kU16},    {"startedAt", &kU64},
+    {"durationSec", &kU64}, {"paused", &kFlag},          {"deleteVd", &kFlag}, {"raidLevel", &kU8},
+    {"addDrives", &kU16s},  {"removeDrives", &kU16s},    {"newLevel", &kU8},   {"newBlocksPerDrive", &kU64},
+    {"full", &kFlag},       {"spare", &kNamedSpareNode}, {"smart", &kFlag},    {"targetSpare", &kNamedSpareNode},
     {"removeRows", &kU16s}, {nullptr, nullptr}};
 const Node kOperationNode = objectOf(kOperation);
 const Node kOperations = arrayOf(&kOperationNode);

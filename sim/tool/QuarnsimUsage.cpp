@@ -89,8 +89,11 @@ const char kClockIntro[] =
     "as tests do, or by the wall clock while it runs. A controller reads it as its own clock, "
     "moved to the time -AdpSetTime set: its time reads, event stamps and schedules (the start "
     "times they show and when they run) all go by that time. The controller keeps 32-bit seconds since "
-    "2000-01-01: -AdpSetTime refuses (0x03) a time before then or after 2136-02-07 06:28:15, and a "
-    "controller clock that reaches that end stays there, where a schedule comes no more. "
+    "2000-01-01 and stamps an event from 0xFF000000 on as seconds since its reboot: -AdpSetTime "
+    "refuses (0x03) a time before 2000 or from 2135-07-28 02:08:00 on, whose events it could not "
+    "date. A controller clock that runs on to the end of its 32 bits (2136-02-07 06:28:15) stays "
+    "there, where a schedule comes no more; a patrol read start held there is taken from the "
+    "clock again when the time is set. "
     "What the settings schedule runs on it too: "
     "the patrol read in Auto mode (first a delay after the clock first moves); each due "
     "scheduled consistency check, which checks its virtual drives and logs their events (the "
@@ -305,10 +308,17 @@ const CommandUsage kCommands[] = {
      "enabled (the controller property copybackDisabled off, as by default), the spare copies "
      "its data back onto the new drive once its rebuild is done: the copyback runs on the virtual "
      "clock with its events, then the new drive takes the row and the spare is the hot spare it "
-     "was. A copyback cut short (its target failed or pulled) is tried again once a good drive "
-     "is back in the slot. The copy back is owed while the spare holds the row: once it leaves "
-     "it (its virtual drives deleted, the configuration cleared, ...) no drive later made on it "
-     "is copied anywhere."},
+     "was, dedicated to those of its arrays that still stand (one left with none is Unconfigured "
+     "Good). A copyback cut short (its target failed or pulled) is tried again once a good drive "
+     "is back in the slot. The row owes the copy back for as long as it stands, whatever becomes "
+     "of the spare: pulled and put back, moved to another controller and back, or taken offline "
+     "and online again, it copies its data back once it holds the row online again; gone from the "
+     "row (failed, offline, pulled or moved away), the new drive in the slot takes the row and "
+     "rebuilds it, as a failed drive made good there (-PDMakeGood) does. The debt ends with the "
+     "row (its virtual drives deleted, the configuration cleared, ...): no drive later made on "
+     "the spare is copied anywhere, and a configuration restored from a file (-CfgRestore) "
+     "brings back the arrays, virtual drives and spares the file holds but no copy back, which "
+     "it does not hold: the spare restored in the failed drive's row stays a member."},
     {Group::kDrill, "drive move ENCL:SLOT --to M [--controller N]", "move the drive to the same slot of controller M",
      "The drive in the slot, or the one last pulled from it, is pulled (as drive remove does) and put "
      "into the same slot of controller M, which must be empty (drive remove --controller M "
@@ -344,8 +354,9 @@ const CommandUsage kCommands[] = {
      "acted on at the first poll that finds the member online, the setting on and such a spare. It "
      "stands until it is served, by a copyback that completes or one a request stops: a copyback "
      "that fails (its destination pulled or failed) leaves the member with its alert, and the next "
-     "poll copies it onto another spare. A copyback stopped is not started again, and its target, "
-     "the former spare, is Unconfigured Good and no spare any more."},
+     "poll copies it onto another spare. A copyback stopped is not started again, and its target "
+     "is the hot spare it was, dedicated to those of its arrays that still stand (one left with "
+     "none is Unconfigured Good)."},
     {Group::kDrill, "battery fail [--controller N]", "the battery fails",
      "The battery stays present but reports the status of a dead pack, which the tool shows as "
      "Non Operational: it needs replacing, its capacity is low and its charge gone; a learn cycle "
