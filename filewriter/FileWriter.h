@@ -22,8 +22,11 @@ namespace toolos {
 // Windows) or the stream is dropped, the file at the path stays as it was and the
 // new one is removed. The writer holds its new file (a lock on POSIX, a handle
 // that shares nothing on Windows) until it takes the name; the new files that runs
-// ended otherwise left beside the path go with its next replacement, once nothing
-// holds them. A file the caller may not write is refused, as opening it would be.
+// ended otherwise left beside the path go with its next replacement (on POSIX also
+// with its next completed write in place), once nothing holds them: only the
+// caller's own private files of one name, and none that a file's record of a cut
+// write still names. A file the caller may not write is refused, as opening it
+// would be.
 // A new file takes the path only where the result is what writing the older one
 // gives: a file with one name, whose owner (and group, on POSIX) the new file
 // takes, that carries nothing the new file does not: on POSIX no set-id or sticky
@@ -44,10 +47,14 @@ namespace toolos {
 // its room for the new bytes is reserved where the file system can reserve it;
 // the older bytes are kept (where the caller may read them) and put back when a
 // write fails, so that the file is then as it was, at every name. They are kept
-// on disk beside the file (in memory where its folder takes no new file) until the
+// on disk beside the file (in memory only where its folder takes no new file or
+// its file system has no room: a run cut short then leaves the file torn) until the
 // file is whole, so that a run cut short there by any means leaves them for
 // recoverFile, which finds them through any name of the file (the file names them
-// in an extended attribute, where it may have one). Where they could
+// in an extended attribute, where it may have one; else only the name written
+// finds them). What a record names is taken only where the writer could have made
+// it: a name of its own forms, in a folder that holds a name of the file, the
+// caller's own private file of one name. Where they could
 // not be kept or not be put back, the failure also says on standard error that the
 // file may be torn ("PROGRAM: PATH: the write failed and the older bytes could not
 // be put back: the file may be torn"). On POSIX the
@@ -60,9 +67,10 @@ FILE* openFile(const char* path, const char* mode, unsigned permissions = 0666);
 // Puts back the older bytes of the regular file at `path` that a write in place cut
 // short (a run ended by a signal that cannot be caught, or a crash) left beside it,
 // so that the file is as it was before that write, whole, at every name; nothing
-// when no write left any, or its writer still holds the file. openFile does this
-// first; a program that reads the file by other means calls it before it reads.
-// errno is kept.
+// when no write left any, or its writer still holds the file. The file is opened
+// to be written only then: a record that names anything else is left, and so is
+// the file. openFile does this first; a program that reads the file by other means
+// calls it before it reads. errno is kept.
 void recoverFile(const char* path);
 // Closes a stream of openFile. 0 when everything written reached the file: no write
 // failed, the last bytes were flushed and the close succeeded; a replacement ("w")

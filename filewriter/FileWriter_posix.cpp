@@ -170,20 +170,33 @@ std::string folderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Opens `name` in `folder` for taking its lock, when it is a regular file (checked
-// before it is opened, so that no device is opened, and again after); -1 otherwise.
-int openToLock(int folder, const char* name) {
+// Whether `st` is a file the writer could have made beside another: a regular
+// file of one name, the caller's own, private to it.
+bool ownPrivateFile(const struct stat& st) {
+    return S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
+}
+
+// Opens `name` in `folder` when it is a file the writer could have made
+// (ownPrivateFile: checked before it is opened, so that no device, pipe or other
+// user's file is opened, and again after); `write`: for reading and writing where
+// it may. -1 otherwise.
+int openOwnPrivate(int folder, const char* name, bool write) {
     struct stat seen, opened;
-    if (fstatat(folder, name, &seen, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(seen.st_mode)) return -1;
-    // Written: some file systems lend an exclusive lock only to a descriptor that writes.
-    int fd = openat(folder, name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fstatat(folder, name, &seen, AT_SYMLINK_NOFOLLOW) != 0 || !ownPrivateFile(seen)) return -1;
+    int fd = write ? openat(folder, name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC) : -1;
     if (fd < 0) fd = openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0 && (fstat(fd, &opened) != 0 || opened.st_dev != seen.st_dev || opened.st_ino != seen.st_ino)) {
+    if (fd >= 0 && (fstat(fd, &opened) != 0 || !ownPrivateFile(opened) || opened.st_dev != seen.st_dev ||
+                    opened.st_ino != seen.st_ino)) {
         ::close(fd);
         fd = -1;
     }
     return fd;
 }
+
+// Opens `name` in `folder` for taking its lock, when the writer could have made it
+// (openOwnPrivate); -1 otherwise. Written where it may be: some file systems lend
+// an exclusive lock only to a descriptor that writes.
+int openToLock(int folder, const char* name) { return openOwnPrivate(folder, name, true); }
 
 // Whether `name` in `folder` is the file open as `fd`.
 bool namesFile(int folder, const char* name, int fd) {
@@ -192,26 +205,31 @@ bool namesFile(int folder, const char* name, int fd) {
            named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
 }
 
-// Removes the temporary files that earlier replacements of `r.path` left behind
-// (their runs ended by a signal that removes nothing): regular files with a name of
-// exactly the form temporaryName gives `r.path` whose lock is free. Every writer holds
-// its copy's lock until the copy takes its name, wherever it runs (another pid
-// namespace, another host sharing the folder), so a copy whose lock can be taken has
-// no writer left.
-void removeStaleTemporaries(const Replacement& r) {
+bool stillClaimed(int folder, int fd);
+
+// Removes the temporary files that earlier writes of `path` left behind (their runs
+// ended by a signal that removes nothing): files the writer could have made
+// (openToLock: the caller's own, private, of one name) with a name of exactly the
+// form temporaryName gives `path` (`shortForm`: its short form) whose lock is free,
+// unless what a write in place kept under that name is still claimed (stillClaimed).
+// Every writer holds its copy's lock until the copy takes its name, wherever it runs
+// (another pid namespace, another host sharing the folder), so a copy whose lock
+// can be taken has no writer left.
+void removeStaleTemporaries(const std::string& path, bool shortForm) {
     std::string base;
-    if (!r.shortForm) {
-        size_t slash = r.path.rfind('/');
-        base = slash == std::string::npos ? r.path : r.path.substr(slash + 1);
+    if (!shortForm) {
+        size_t slash = path.rfind('/');
+        base = slash == std::string::npos ? path : path.substr(slash + 1);
     }
-    DIR* d = opendir(folderOf(r.path).c_str());
+    DIR* d = opendir(folderOf(path).c_str());
     if (d == nullptr) return;
     int saved = errno;
     while (dirent* e = readdir(d)) {
         if (replacements::temporaryOwner(e->d_name, base) == 0) continue;
         int fd = openToLock(dirfd(d), e->d_name);
         if (fd < 0) continue;
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && namesFile(dirfd(d), e->d_name, fd)) unlinkat(dirfd(d), e->d_name, 0);
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && !stillClaimed(dirfd(d), fd) && namesFile(dirfd(d), e->d_name, fd))
+            unlinkat(dirfd(d), e->d_name, 0);
         ::close(fd);
     }
     closedir(d);
@@ -429,7 +447,7 @@ int finish(Replacement& r, bool complete) {
     r.lock = -1;
     if (complete && err == 0) {
         syncFolder(r.path);
-        removeStaleTemporaries(r);
+        removeStaleTemporaries(r.path, r.shortForm);
         removeOrphanedKept(r.path);
     }
     return err;
@@ -777,10 +795,10 @@ Seen seenAgainst(int target, const struct stat& st, int kept, const KeptRecord& 
 }
 
 // Reads the record of what is kept in `fd` (`ks`); true when it is one the writer
-// made: a regular file of one name, the caller's, private, with a whole record at
-// its end (of the first form: `names` 0).
+// made: a file it could have made (ownPrivateFile), with a whole record at its end
+// (of the first form: `names` 0).
 bool keptRecord(int fd, const struct stat& ks, KeptRecord* record) {
-    const bool ours = S_ISREG(ks.st_mode) && ks.st_nlink == 1 && ks.st_uid == geteuid() && (ks.st_mode & 077) == 0;
+    const bool ours = ownPrivateFile(ks);
     for (const size_t size : {sizeof *record, kKeptRecordOne}) {
         const off_t at = ks.st_size - static_cast<off_t>(size);
         memset(record, 0, sizeof *record);
@@ -793,16 +811,108 @@ bool keptRecord(int fd, const struct stat& ks, KeptRecord* record) {
     return false;
 }
 
+// Whether `name` has one of the two forms the writer gives what a write in place
+// of the file of inode `inode` keeps: keptName's ("STEM.tmp.kept.INODE") or
+// temporaryName's ("STEM.tmp.PID.XXXXXXXX"), STEM empty in their short forms.
+bool keptForm(const std::string& name, ino_t inode) {
+    const size_t at = name.rfind(".tmp.");
+    if (at == std::string::npos) return false;
+    char kept[40];
+    snprintf(kept, sizeof kept, "kept.%llx", static_cast<unsigned long long>(inode));
+    return name.compare(at + 5, std::string::npos, kept) == 0 ||
+           replacements::temporaryOwner(name, name.substr(0, at)) != 0;
+}
+
+// Whether the folder open as `folder` holds a name of the file `device`:`inode`;
+// with `name`, the first it holds.
+bool holdsName(int folder, dev_t device, ino_t inode, std::string* name = nullptr) {
+    // A description of its own: the caller may be reading the folder.
+    const int fd = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* d = fd < 0 ? nullptr : fdopendir(fd);
+    if (d == nullptr) {
+        if (fd >= 0) ::close(fd);
+        return false;
+    }
+    bool found = false;
+    while (dirent* e = readdir(d)) {
+        struct stat st;
+        found = fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == device &&
+                st.st_ino == inode;
+        if (found && name != nullptr) *name = e->d_name;
+        if (found) break;
+    }
+    closedir(d);
+    return found;
+}
+
+// Opens, for reading, what `kept` (a record's absolute path, or a name beside the
+// file) holds of a write in place of the file `file`, only where the writer could
+// have made it there: a name of one of its forms (keptForm), in a folder that holds
+// a name of the file, and a file the writer could have made (openOwnPrivate:
+// checked before the open and after, so that nothing else is opened). -1 otherwise.
+int openKept(const std::string& kept, const struct stat& file) {
+    const size_t slash = kept.rfind('/');
+    const std::string name = slash == std::string::npos ? kept : kept.substr(slash + 1);
+    if (!keptForm(name, file.st_ino)) return -1;
+    const int folder = ::open(folderOf(kept).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return -1;
+    int fd = openOwnPrivate(folder, name.c_str(), false);
+    if (fd >= 0 && !holdsName(folder, file.st_dev, file.st_ino)) {
+        ::close(fd);
+        fd = -1;
+    }
+    ::close(folder);
+    return fd;
+}
+
+// What a write in place cut short kept of the file `file` at `path` (which names
+// it as `named`, or nothing): the descriptor of the first of that record and the
+// names beside the path that opens (openKept) with a record of this very file,
+// with its name in `*kept`; -1 when there is none.
+int findKept(const std::string& path, const struct stat& file, const std::string& named, std::string* kept,
+             KeptRecord* record) {
+    for (const std::string& name : {named, keptName(path, file.st_ino), keptName(path, file.st_ino, true)}) {
+        if (name.empty()) continue;
+        const int fd = openKept(name, file);
+        if (fd < 0) continue;
+        struct stat ks;
+        if (fstat(fd, &ks) == 0 && keptRecord(fd, ks, record) && record->device == file.st_dev &&
+            record->inode == file.st_ino) {
+            *kept = name;
+            return fd;
+        }
+        ::close(fd);
+    }
+    return -1;
+}
+
+// Whether the copy open as `fd` in the folder open as `folder`, under a fresh name
+// (temporaryName's), is what a write in place cut short kept of a file that may
+// still need it (the file's record names it where another file held the kept name):
+// it holds a record, and its file, where the folder holds a name of it, names it (or
+// cannot be read to tell); where the folder holds none, the file had more names.
+bool stillClaimed(int folder, int fd) {
+    struct stat ks, named;
+    KeptRecord record;
+    if (fstat(fd, &ks) != 0 || !keptRecord(fd, ks, &record)) return false;
+    std::string name;
+    if (!holdsName(folder, static_cast<dev_t>(record.device), static_cast<ino_t>(record.inode), &name))
+        return record.names != 1;
+    const int file = openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (file < 0) return true;
+    const std::string kept = keptNamed(file);
+    ::close(file);
+    return !kept.empty() && lstat(kept.c_str(), &named) == 0 && named.st_dev == ks.st_dev && named.st_ino == ks.st_ino;
+}
+
 // Removes what writes in place of an older file at `path` kept beside that name
-// ("NAME.tmp.kept.INODE") where no file can claim it any more: that file had this
-// one name when its bytes were kept, and the name is another file's now (or no
-// one's). A kept copy whose lock is held has a writer still; one of another
-// folder's name (the short form) is left.
+// ("NAME.tmp.kept.INODE") where its file is shown to be gone: that file had this
+// one name when its bytes were kept, and the folder holds no name of it now (a
+// file moved to another name there still claims it). A kept copy whose lock is
+// held has a writer still; one of another folder's name (the short form) is left.
 void removeOrphanedKept(const std::string& path) {
     const size_t slash = path.rfind('/');
     const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".tmp.kept.";
-    struct stat now;
-    const bool named = lstat(path.c_str(), &now) == 0;
     DIR* d = opendir(folderOf(path).c_str());
     if (d == nullptr) return;
     const int saved = errno;
@@ -811,14 +921,15 @@ void removeOrphanedKept(const std::string& path) {
         const char* hex = e->d_name + prefix.size();
         char* end = nullptr;
         const unsigned long long inode = strtoull(hex, &end, 16);
-        if (*hex == '\0' || *end != '\0' || (named && inode == now.st_ino)) continue;
+        if (*hex == '\0' || *end != '\0') continue;
         int fd = openToLock(dirfd(d), e->d_name);
         if (fd < 0) continue;
         struct stat ks;
         KeptRecord record;
         if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &ks) == 0 && keptRecord(fd, ks, &record) &&
             record.inode == inode && record.names == 1 &&
-            !(named && record.device == now.st_dev && record.inode == now.st_ino) && namesFile(dirfd(d), e->d_name, fd))
+            !holdsName(dirfd(d), static_cast<dev_t>(record.device), static_cast<ino_t>(record.inode)) &&
+            namesFile(dirfd(d), e->d_name, fd))
             unlinkat(dirfd(d), e->d_name, 0);
         ::close(fd);
     }
@@ -827,39 +938,26 @@ void removeOrphanedKept(const std::string& path) {
 }
 
 // With the lock of `target` (the regular file at `path`) held: what a write in
-// place cut short left for it (beside the name, or where the file names it) is
-// taken: the older bytes put back where the file is torn, then it is removed,
-// with the file's record of it. Only what was kept of this very file counts
-// (keptRecord, naming the file). 0, or the error of putting the older bytes back
-// (they stay then, for the next program).
+// place cut short left for it (findKept) is taken: the older bytes put back where
+// the file is torn, then it is removed, with the file's record of it. A record of
+// nothing the writer could have left for this file is removed. 0, or the error of
+// putting the older bytes back (they stay then, for the next program).
 int restoreKept(const std::string& path, int target) {
-    struct stat st, ks;
+    struct stat st;
     if (fstat(target, &st) != 0) return errno;
     const std::string named = keptNamed(target);
-    for (const std::string& kept : {named, keptName(path, st.st_ino), keptName(path, st.st_ino, true)}) {
-        if (kept.empty()) continue;
-        int fd = ::open(kept.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) continue;
-        KeptRecord record;
-        const bool ours = fstat(fd, &ks) == 0 && keptRecord(fd, ks, &record) && record.device == st.st_dev &&
-                          record.inode == st.st_ino;
-        int err = 0;
-        if (ours) {
-            SignalsHeld held;
-            if (seenAgainst(target, st, fd, record) == Seen::kTorn)
-                err = copyOver(fd, target, static_cast<off_t>(record.olderSize));
-            if (err == 0) dropKept(kept, target);
-        }
-        ::close(fd);
-        if (err != 0) return err;
-        if (ours) return 0;
-    }
-    // A record of nothing this file's write left.
-    if (!named.empty()) {
+    std::string kept;
+    KeptRecord record;
+    const int fd = findKept(path, st, named, &kept, &record);
+    int err = 0;
+    if (fd >= 0 || !named.empty()) {
         SignalsHeld held;
-        dropKept(std::string(), target);
+        if (fd >= 0 && seenAgainst(target, st, fd, record) == Seen::kTorn)
+            err = copyOver(fd, target, static_cast<off_t>(record.olderSize));
+        if (err == 0) dropKept(kept, target);
     }
-    return 0;
+    if (fd >= 0) ::close(fd);
+    return err;
 }
 
 // Writes the bytes of `source` (the in-place stream's memory, flushed, or a
@@ -913,7 +1011,12 @@ int writeInPlace(const std::string& path, int source, int target, bool* torn, bo
         if (!kept.empty() && !*torn) dropKept(kept, target);
     }
     if (backup >= 0) ::close(backup);
-    if (err == 0) removeOrphanedKept(path);
+    if (err == 0) {
+        // What earlier writes in place of it left: side copies cut short as they
+        // were written (in either form), and kept copies no file claims.
+        for (bool shortForm : {false, true}) removeStaleTemporaries(path, shortForm);
+        removeOrphanedKept(path);
+    }
     return err;
 }
 
@@ -943,11 +1046,20 @@ int checkAgain(Replacement& r, int copy) {
 
 void recoverFile(const char* path) {
     const int saved = errno;
-    struct stat st, ks;
-    if (lstat(path, &st) == 0 && S_ISREG(st.st_mode) &&
-        (lstat(keptName(path, st.st_ino).c_str(), &ks) == 0 ||
-         lstat(keptName(path, st.st_ino, true).c_str(), &ks) == 0 ||
-         lgetxattr(path, kKeptAttribute, nullptr, 0) >= 0)) {
+    struct stat st;
+    // Opened to be written, and locked, only where a write of it left what the writer
+    // could have made (findKept); a record that names anything else is left alone.
+    int fd = -1;
+    std::string named, kept;
+    KeptRecord record;
+    if (lstat(path, &st) == 0 && S_ISREG(st.st_mode)) {
+        if (!readGrowing([path](char* buffer, size_t size) { return lgetxattr(path, kKeptAttribute, buffer, size); },
+                         &named))
+            named.clear();
+        fd = findKept(path, st, named, &kept, &record);
+    }
+    if (fd >= 0) {
+        ::close(fd);
         int target = openTarget(path);
         // A lock that is held: its writer is still at work.
         if (target >= 0 && flock(target, LOCK_EX | LOCK_NB) == 0) restoreKept(path, target);

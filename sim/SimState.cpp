@@ -445,9 +445,10 @@ bool isOlderCopy(const std::string& name, const std::string& base) {
 }
 
 // Removes the copies of that older form beside the state (a save cut short by
-// kill -9). Called under the lock, when no save is between making a copy and
-// renaming it: each is a leftover, whatever process id it names (its writer may
-// have run in another pid namespace, where the id means another process). Only
+// kill -9): files such a save made, the user's own, private, of one name. Called
+// under the lock, when no save is between making a copy and renaming it: each is
+// a leftover, whatever process id it names (its writer may have run in another
+// pid namespace, where the id means another process). Only
 // older builds make them, so a process sweeps a state's folder for them once, at
 // its first save of that state; the writer sweeps its own copies at every save.
 void removeOlderCopies(const std::string& path) {
@@ -461,7 +462,8 @@ void removeOlderCopies(const std::string& path) {
     while (struct dirent* e = readdir(d)) {
         if (!isOlderCopy(e->d_name, where.second)) continue;
         struct stat st;
-        if (fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+        if (fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            st.st_uid == geteuid() && st.st_nlink == 1 && (st.st_mode & 077) == 0)
             unlinkat(dirfd(d), e->d_name, 0);
     }
     closedir(d);
@@ -1121,6 +1123,15 @@ StateLock::StateLock(const std::string& path) : path_(path) {
             return;
         }
         l.gaveUp = false;
+        // A file no name leads to any more (reached through a bind mount of it, and
+        // replaced through its other name): nothing saved there would stay.
+        struct stat st;
+        if (lstat(path.c_str(), &st) == 0 && st.st_nlink == 0) {
+            unlockStateItself(l);
+            flock(l.fd, LOCK_UN);
+            error_ = "cannot use state file " + path + ": the state file was replaced through another name";
+            return;
+        }
     }
     ++l.depth;
     held_ = true;

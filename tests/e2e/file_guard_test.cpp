@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -1149,21 +1150,25 @@ TEST(FileDurability, WritesInPlaceKilledPartWayAreTakenThroughAnyName) {
     }
 }
 
-// What a write in place killed part way kept goes once no file can claim it: the
-// file it was of (one name, written in place for an attribute of its own) has
-// given that name to another file (moved over it, or removed and written anew),
-// at that name's next write. A file with another name still claims it there: the
-// kept bytes stay, and its next program puts them back through that name.
+// What a write in place killed part way kept goes once its file is shown to be
+// gone: the file it was of (one name, written in place for an attribute of its
+// own) has given that name to another file (moved over it, or removed and written
+// anew) and has no name left in the folder, at that name's next write. A file with
+// another name still claims it there, as does the file moved to another name of
+// the folder: the kept bytes stay, and its next program puts them back through
+// that name.
 TEST(FileDurability, KeptCopiesThatNoFileCanClaimGo) {
     struct Row {
         const char* name;
-        bool twoNames;   // else one name, with an attribute a new file would lack
-        bool movedOver;  // another file moved over the name; else the file removed
+        bool twoNames;    // else one name, with an attribute a new file would lack
+        bool movedOver;   // another file moved over the name; else the file removed
+        bool movedAside;  // the file moved to second.bin, then the name written anew
     };
     const Row rows[] = {
-        {"another file moved over it", false, true},
-        {"removed, then written anew", false, false},
-        {"a second name left", true, false},
+        {"another file moved over it", false, true, false},
+        {"removed, then written anew", false, false, false},
+        {"a second name left", true, false, false},
+        {"moved to another name", false, false, true},
     };
     TempDir dir;
     makeSystem(dir);
@@ -1193,15 +1198,18 @@ TEST(FileDurability, KeptCopiesThatNoFileCanClaimGo) {
         if (row.movedOver) {
             dir.write("other.bin", "another file\n");
             ASSERT_EQ(rename(dir.file("other.bin").c_str(), dir.file("out.bin").c_str()), 0);
+        } else if (row.movedAside) {
+            ASSERT_EQ(rename(dir.file("out.bin").c_str(), dir.file("second.bin").c_str()), 0);
         } else {
             ASSERT_EQ(unlink(dir.file("out.bin").c_str()), 0);
         }
         RunResult r = runTarnix(dir, withPath(w.args, "out.bin"));
         EXPECT_EQ(r.code, 0) << r.out;
         expectWritten(w, dir.read("out.bin"), "out.bin");
-        EXPECT_EQ(leftovers(dir), row.twoNames ? std::vector<std::string>{kept} : std::vector<std::string>());
+        const bool claimed = row.twoNames || row.movedAside;
+        EXPECT_EQ(leftovers(dir), claimed ? std::vector<std::string>{kept} : std::vector<std::string>());
         ::close(torn);
-        if (!row.twoNames) continue;
+        if (!claimed) continue;
         r = runTarnix(dir, withPath(writers()[6].args, "second.bin"));
         EXPECT_EQ(r.code, 0) << r.out;
         EXPECT_TRUE(dir.read("second.bin").compare(0, older.size(), older) == 0);
@@ -1262,6 +1270,301 @@ TEST(FileDurability, KeptCopiesTheWriterCannotVouchForAreLeft) {
         EXPECT_EQ(dir.exists(name), !row.putBack);
         if (!row.putBack) {
             EXPECT_EQ(dir.read(name), kept);
+        }
+    }
+}
+
+// What a write in place of the file `st` keeps: its older bytes, its new ones, then
+// the record of the file (of the second form, the file of one name).
+std::string keptBytes(const struct stat& st, const std::string& older, const std::string& fresh) {
+    uint64_t record[6] = {
+        0, static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), older.size(), fresh.size(), 1};
+    memcpy(&record[0], "TnxKept2", 8);
+    return older + fresh + std::string(reinterpret_cast<const char*>(record), sizeof record);
+}
+
+// The attribute by which a file names what its write in place keeps; "" when none.
+std::string keptRecordOf(const std::string& path) {
+    char value[4096];
+    const ssize_t n = getxattr(path.c_str(), "user.tarnix.kept", value, sizeof value);
+    return n < 0 ? "" : std::string(value, static_cast<size_t>(n));
+}
+
+// Any owner of a file may set the attribute that names what its write in place
+// kept, to any path: a torn file is put back from what it names only where the
+// writer could have made that: a name of one of its two forms (the kept name, or
+// the fresh name of a copy, also in their short forms), in a folder that holds a
+// name of the file, a regular file of one name, private, the caller's own.
+// Anything else stays as it is, and so does the torn file.
+TEST(FileDurability, RecordsAreTakenOnlyWhereTheWriterCouldHaveMadeThem) {
+    struct Row {
+        const char* name;
+        std::string at;  // where the copy lies, in the file's folder; "@" stands for the kept name
+        mode_t mode;
+        const char* other;  // what else is done to it: "unnamed" (no record), "second name", "nobody's", "symlink"
+        bool putBack;
+    };
+    const Row rows[] = {
+        {"the kept name", "@", 0600, "", true},
+        {"the kept name, the file naming nothing", "@", 0600, "unnamed", true},
+        {"a copy's fresh name", "out.bin.tmp.4242.0badf00d", 0600, "", true},
+        {"a copy's fresh name, short form", ".tmp.4242.0badf00d", 0600, "", true},
+        {"another name", "out.bin.older", 0600, "", false},
+        {"the kept name of another file", "out.bin.tmp.kept.1", 0600, "", false},
+        {"the kept name in another folder", "elsewhere/@", 0600, "", false},
+        {"readable by others", "@", 0640, "", false},
+        {"with a second name", "@", 0600, "second name", false},
+        {"a symbolic link to such a copy", "@", 0600, "symlink", false},
+        {"another user's", "@", 0600, "nobody's", false},
+    };
+    TempDir dir;
+    makeSystem(dir);
+    const Writer& appender = writers()[6];
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string other = row.other;
+        if (other == "nobody's" && geteuid() != 0) continue;  // gives a file to another user
+        const std::string folder = "row" + std::to_string(++n);
+        ASSERT_EQ(mkdir(dir.file(folder).c_str(), 0755), 0);
+        ASSERT_EQ(mkdir(dir.file(folder + "/elsewhere").c_str(), 0755), 0);
+        const std::string file = folder + "/out.bin", torn = "BBBBAAAA";
+        dir.write(file, torn);
+        struct stat st;
+        ASSERT_EQ(stat(dir.file(file).c_str(), &st), 0);
+        std::string at = row.at;
+        if (at.find('@') != std::string::npos)
+            at.replace(at.find('@'), 1, keptName(dir, file).substr(folder.size() + 1));
+        const std::string copy = folder + "/" + at, bytes = keptBytes(st, "AAAAAAAA", "BBBBBBBB");
+        if (other == "symlink") {
+            dir.write(folder + "/elsewhere/good", bytes);
+            ASSERT_EQ(chmod(dir.file(folder + "/elsewhere/good").c_str(), 0600), 0);
+            ASSERT_EQ(symlink(dir.file(folder + "/elsewhere/good").c_str(), dir.file(copy).c_str()), 0);
+        } else {
+            dir.write(copy, bytes);
+            ASSERT_EQ(chmod(dir.file(copy).c_str(), row.mode), 0);
+        }
+        if (other == "second name") {
+            ASSERT_EQ(link(dir.file(copy).c_str(), dir.file(folder + "/also").c_str()), 0);
+        }
+        if (other == "nobody's") {
+            ASSERT_EQ(chown(dir.file(copy).c_str(), 65534, 65534), 0);
+        }
+        const std::string record = dir.file(copy);
+        if (other != "unnamed" &&
+            setxattr(dir.file(file).c_str(), "user.tarnix.kept", record.data(), record.size(), 0) != 0)
+            GTEST_SKIP() << "no user extended attributes here";
+        RunResult r = runTarnix(dir, withPath(appender.args, file));
+        EXPECT_EQ(r.code, 0) << r.out;
+        const std::string now = dir.read(file);
+        EXPECT_EQ(now.compare(0, 8, row.putBack ? "AAAAAAAA" : torn), 0) << now.substr(0, 40);
+        EXPECT_GT(now.size(), 8u);
+        if (row.putBack) {
+            EXPECT_FALSE(dir.exists(copy));
+            EXPECT_EQ(keptRecordOf(dir.file(file)), "");
+        } else {
+            EXPECT_EQ(dir.read(copy), bytes);
+            EXPECT_EQ(keptRecordOf(dir.file(file)), record);
+        }
+    }
+}
+
+// A file to be read whose record names what the writer could not have made there
+// (a FIFO at the kept name, a device) is opened for reading only: nothing the
+// record names is opened, nothing of the file changes and its record stays, the
+// user's own file as another user's. The command reads it as it reads the same
+// file without a record.
+TEST(FileGuard, ReadsOpenNothingARecordNamesAndChangeNothing) {
+    struct Row {
+        const char* name;
+        bool nobodys;      // the file and the FIFO are nobody's
+        bool recordsFifo;  // else the record names /dev/ptmx, and the FIFO lies beside unnamed
+    };
+    const Row rows[] = {
+        {"a FIFO at the kept name", false, true},
+        {"a device, a FIFO beside", false, false},
+        {"another user's file, a FIFO at the kept name", true, true},
+        {"another user's file, a device", true, false},
+    };
+    TempDir dir;
+    ASSERT_EQ(runQuarnsim(dir, {"init"}).code, 0);
+    std::string image(4096, '\0');
+    for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<char>(i * 7 + 3);
+    dir.write("fw.rom", image);
+    const std::vector<std::string> flash = {"-AdpFwFlash", "-f", "fw.rom", "-a0", "-NoLog"};
+    const RunResult plain = runTarnix(dir, flash);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.nobodys && geteuid() != 0) continue;  // gives a file to another user
+        const std::string fifo = keptName(dir, "fw.rom");
+        unlink(dir.file(fifo).c_str());
+        ASSERT_EQ(mkfifo(dir.file(fifo).c_str(), 0600), 0);
+        if (row.nobodys) {
+            ASSERT_EQ(chown(dir.file("fw.rom").c_str(), 65534, 65534), 0);
+            ASSERT_EQ(chown(dir.file(fifo).c_str(), 65534, 65534), 0);
+        }
+        const std::string record = row.recordsFifo ? dir.file(fifo) : "/dev/ptmx";
+        if (setxattr(dir.file("fw.rom").c_str(), "user.tarnix.kept", record.data(), record.size(), 0) != 0)
+            GTEST_SKIP() << "no user extended attributes here";
+        // A writer of the FIFO waits until something opens it to read.
+        std::atomic<bool> ending{false}, openedByTheRun{false};
+        std::thread writer([&] {
+            const int fd = ::open(dir.file(fifo).c_str(), O_WRONLY | O_CLOEXEC);
+            if (!ending) openedByTheRun = true;
+            if (fd >= 0) ::close(fd);
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(inotify_add_watch(watch, dir.file("fw.rom").c_str(), IN_CLOSE_WRITE | IN_ATTRIB | IN_MODIFY), 0);
+        RunResult r = runTarnix(dir, flash);
+        EXPECT_EQ(r.out, plain.out);
+        EXPECT_EQ(r.code, plain.code);
+        char events[4096];
+        EXPECT_LT(read(watch, events, sizeof events), 0) << "the file was written or its attributes changed";
+        ::close(watch);
+        ending = true;
+        const int reader = ::open(dir.file(fifo).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        writer.join();
+        if (reader >= 0) ::close(reader);
+        EXPECT_FALSE(openedByTheRun);
+        EXPECT_EQ(keptRecordOf(dir.file("fw.rom")), record);
+        EXPECT_EQ(dir.read("fw.rom"), image);
+    }
+}
+
+// A write in place killed as it makes its side copy (of the older bytes and the new
+// ones, under a fresh name until it takes the kept name) leaves that copy: the
+// next write in place of the file, once complete, takes it, also in the short
+// form a long name gets.
+TEST(FileDurability, SideCopiesOfAWriteInPlaceKilledGoWithTheNextOne) {
+    const std::string names[] = {"out.bin", std::string(236, 'n') + ".bin"};
+    TempDir dir;
+    makeSystem(dir);
+    const Writer& w = writers()[2];
+    for (const std::string& file : names) {
+        SCOPED_TRACE(file.size());
+        const std::string prefix = file.size() > 200 ? ".tmp." : file + ".tmp.";
+        dir.write(file, std::string(5000, 'o'));
+        ASSERT_EQ(link(dir.file(file).c_str(), dir.file("second.bin").c_str()), 0);
+        Hold hold;
+        hold.file = file;
+        hold.at = "create";
+        bool held = false;
+        pid_t pid = startHeld(dir, withPath(w.args, file), &held, hold);
+        ASSERT_TRUE(held) << "the run made no side copy";
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        unlink(dir.file("held").c_str());
+        ASSERT_EQ(leftovers(dir, ".", prefix).size(), 1u);
+        RunResult r = runTarnix(dir, withPath(w.args, file));
+        EXPECT_EQ(r.code, 0) << r.out;
+        expectWritten(w, dir.read("second.bin"), "second.bin");
+        EXPECT_EQ(leftovers(dir, ".", prefix), std::vector<std::string>());
+        unlink(dir.file(file).c_str());
+        unlink(dir.file("second.bin").c_str());
+    }
+}
+
+// Where a folder holds the kept name, a write in place killed part way keeps its
+// bytes under the fresh name of its copy, which only the file's record finds: a
+// sweep of such names (a later write of another file at that name) leaves the copy
+// while the file, at another name of the folder, names it, and the next program
+// through that name puts the older bytes back; the copy of a file that is gone goes.
+TEST(FileDurability, CopiesKeptUnderAFreshNameStayWhileTheirFileNamesThem) {
+    struct Row {
+        const char* name;
+        bool twoNames;  // else one name, with an attribute a new file would lack
+    };
+    const Row rows[] = {
+        {"the file keeps its other name", true},
+        {"the file is gone", false},
+    };
+    TempDir dir;
+    makeSystem(dir);
+    const Writer& w = writers()[2];
+    const std::string older(5000, 'o');
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const std::string& name : leftovers(dir)) rmdir(dir.file(name).c_str());
+        for (const char* name : {"out.bin", "second.bin"}) unlink(dir.file(name).c_str());
+        dir.write("out.bin", older);
+        if (row.twoNames) {
+            ASSERT_EQ(link(dir.file("out.bin").c_str(), dir.file("second.bin").c_str()), 0);
+        } else if (setxattr(dir.file("out.bin").c_str(), "user.note", "x", 1, 0) != 0) {
+            GTEST_SKIP() << "no user extended attributes here";
+        }
+        const std::string planted = keptName(dir, "out.bin");
+        ASSERT_EQ(mkdir(dir.file(planted).c_str(), 0700), 0);
+        Hold hold;
+        hold.at = "part";
+        bool held = false;
+        pid_t pid = startHeld(dir, withPath(w.args, "out.bin"), &held, hold);
+        ASSERT_TRUE(held) << "the run wrote no file in place";
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        unlink(dir.file("held").c_str());
+        std::vector<std::string> left = leftovers(dir);
+        ASSERT_EQ(left.size(), 2u);
+        const std::string copy = left[0] == planted ? left[1] : left[0];
+        ASSERT_EQ(unlink(dir.file("out.bin").c_str()), 0);
+        RunResult r = runTarnix(dir, withPath(w.args, "out.bin"));
+        EXPECT_EQ(r.code, 0) << r.out;
+        expectWritten(w, dir.read("out.bin"), "out.bin");
+        EXPECT_EQ(dir.exists(copy), row.twoNames);
+        if (!row.twoNames) continue;
+        r = runTarnix(dir, withPath(writers()[6].args, "second.bin"));
+        EXPECT_EQ(r.code, 0) << r.out;
+        EXPECT_TRUE(dir.read("second.bin").compare(0, older.size(), older) == 0);
+        EXPECT_FALSE(dir.exists(copy));
+    }
+}
+
+// The sweep of what earlier writes left beside a file takes only what the writer
+// could have made: a file of a copy's name that another user owns, that others may
+// read or that has a second name stays, after a replacement of the file as after a
+// write in place of it; the writer's own goes.
+TEST(FileDurability, SweepsTakeOnlyWhatTheWriterCouldHaveMade) {
+    struct Row {
+        const char* name;
+        mode_t mode;
+        const char* other;  // "second name" or "nobody's"
+        bool goes;
+    };
+    const Row rows[] = {
+        {"the writer's", 0600, "", true},
+        {"readable by others", 0640, "", false},
+        {"with a second name", 0600, "second name", false},
+        {"another user's", 0600, "nobody's", false},
+    };
+    TempDir dir;
+    makeSystem(dir);
+    ASSERT_EQ(chmod(dir.path().c_str(), 01777), 0);
+    const Writer& w = writers()[2];
+    const std::string copy = "out.bin.tmp.1234.deadbeef";
+    for (bool inPlace : {false, true}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.name) + (inPlace ? ", written in place" : ", replaced"));
+            const std::string other = row.other;
+            if (other == "nobody's" && geteuid() != 0) continue;  // gives a file to another user
+            for (const char* name : {"out.bin", "second.bin", "also"}) unlink(dir.file(name).c_str());
+            dir.write("out.bin", kOlder);
+            if (inPlace) {
+                ASSERT_EQ(link(dir.file("out.bin").c_str(), dir.file("second.bin").c_str()), 0);
+            }
+            dir.write(copy, "left behind\n");
+            ASSERT_EQ(chmod(dir.file(copy).c_str(), row.mode), 0);
+            if (other == "second name") {
+                ASSERT_EQ(link(dir.file(copy).c_str(), dir.file("also").c_str()), 0);
+            }
+            if (other == "nobody's") {
+                ASSERT_EQ(chown(dir.file(copy).c_str(), 65534, 65534), 0);
+            }
+            RunResult r = runTarnix(dir, withPath(w.args, "out.bin"));
+            EXPECT_EQ(r.code, 0) << r.out;
+            expectWritten(w, dir.read("out.bin"), "out.bin");
+            EXPECT_EQ(dir.exists(copy), !row.goes);
+            unlink(dir.file(copy).c_str());
         }
     }
 }

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -225,6 +226,52 @@ TEST_F(SimSave, AStateWrittenInPlaceAndKilledPartWayIsWholeForTheNextCommand) {
         EXPECT_TRUE(dir_.read("second.json") == state());
         EXPECT_TRUE(temporaries().empty());
     }
+}
+
+// A state reached through a bind mount of the file itself (b/state.json), once a
+// save through its other name (a/state.json) has put a new file there: the file
+// at b/ has no name left, and what a program saved into it would go with the
+// unmount. Every program through b/ refuses it, and nothing is written there.
+TEST(SimSaveBind, AStateReplacedThroughAnotherNameIsRefused) {
+    if (geteuid() != 0) GTEST_SKIP() << "makes a bind mount, which needs root";
+    TempDir dir;
+    ASSERT_EQ(mkdir(dir.file("a").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(dir.file("b").c_str(), 0700), 0);
+    const std::map<std::string, std::string> viaA = {{"QUARNLIB_SIM_STATE", dir.file("a/state.json")}};
+    const std::map<std::string, std::string> viaB = {{"QUARNLIB_SIM_STATE", dir.file("b/state.json")}};
+    ASSERT_EQ(runProgram("quarnsim", {"init"}, dir.path(), viaA).code, 0);
+    dir.write("b/state.json", "");
+    if (mount(dir.file("a/state.json").c_str(), dir.file("b/state.json").c_str(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "needs a bind mount, which this run may not make";
+    struct Unmount {
+        std::string at;
+        ~Unmount() { umount2(at.c_str(), MNT_DETACH); }
+    } unmount{dir.file("b/state.json")};
+    // Both names reach one file.
+    RunResult r = runProgram("quarnsim", {"show", "/controllers/0/drives"}, dir.path(), viaB);
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string drives = r.out;
+    ASSERT_EQ(runProgram("quarnsim", {"init", "--drives", "4"}, dir.path(), viaA).code, 0);
+    const std::string held = dir.read("b/state.json");
+    const std::string why = "cannot use state file " + dir.file("b/state.json") +
+                            ": the state file was replaced through another name\n";
+    r = runProgram("quarnsim", {"init"}, dir.path(), viaB);
+    EXPECT_EQ(r.err, "quarnsim: " + why);
+    EXPECT_EQ(r.code, 2);
+    r = runProgram("quarnsim", {"show", "/controllers/0/drives"}, dir.path(), viaB);
+    EXPECT_EQ(r.err, "quarnsim: " + why);
+    EXPECT_EQ(r.code, 2);
+    r = runProgram("Tarnix", {"-CfgLdAdd", "-r0[252:1]", "-a0", "-NoLog"}, dir.path(), viaB);
+    EXPECT_EQ(r.out, out("ERROR:Could not detect controller.\nFailed to get ControllerId List.\n"
+                         "Failed to get CpController object.\n",
+                         1));
+    EXPECT_EQ(r.err, "quarnlib: " + why);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(dir.read("b/state.json"), held);
+    // The name that leads to the file goes on.
+    r = runProgram("Tarnix", {"-CfgLdAdd", "-r0[252:1]", "-a0", "-NoLog"}, dir.path(), viaA);
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_NE(runProgram("quarnsim", {"show", "/controllers/0/drives"}, dir.path(), viaA).out, drives);
 }
 
 }  // namespace

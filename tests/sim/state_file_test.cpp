@@ -203,7 +203,8 @@ TEST_F(SimStateFile, StateAndLockArePrivateWhateverTheUmask) {
 // A save runs under the lock, so no other save is between making its copy and
 // renaming it: every copy left beside the state goes at the next save, whatever
 // process id it names (a writer killed in another pid namespace names an id that
-// a live process has here).
+// a live process has here). A save made its copies private, of one name and its
+// user's own: a file of such a name that is not stays.
 TEST_F(SimStateFile, LeftoverCopiesGoAtTheNextSaveWhateverProcessTheyName) {
     ASSERT_EQ(quarnsim("init"), 0);
     pid_t gone = fork();
@@ -214,12 +215,18 @@ TEST_F(SimStateFile, LeftoverCopiesGoAtTheNextSaveWhateverProcessTheyName) {
     struct Case {
         std::string name;
         bool stays;
+        mode_t mode = 0600;
+        const char* other = "";  // "second name", or "nobody's"
     } cases[] = {
         {"state.json.tmp." + g + ".aB3xZ9", false},   // its writer was killed
         {"state.json.tmp." + me + ".aB3xZ9", false},  // the id is a live process's
         {"state.json.tmp.1.aB3xZ9", false},
-        {"state.json.tmp." + me + ".0badf00d", false},  // the writer's own form, held by none
-        {"state.json.tmp.backup", true},                // a user's copies, whatever the suffix
+        {"state.json.tmp.2.aB3xZ9", true, 0640},  // others may read it: no save's
+        {"state.json.tmp.3.aB3xZ9", true, 0600, "second name"},
+        {"state.json.tmp.4.aB3xZ9", true, 0600, "nobody's"},
+        {"state.json.tmp." + me + ".0badf00d", false},       // the writer's own form, held by none
+        {"state.json.tmp." + me + ".0badcafe", true, 0640},  // ... but others may read it: not the writer's
+        {"state.json.tmp.backup", true},                     // a user's copies, whatever the suffix
         {"state.json.tmp.before", true},
         {"state.json.tmp.Qw12Er", true},
         {"state.json.tmp.x." + g + ".aB3xZ9", true},
@@ -228,21 +235,39 @@ TEST_F(SimStateFile, LeftoverCopiesGoAtTheNextSaveWhateverProcessTheyName) {
         {"other.json.tmp." + g + ".aB3xZ9", true},  // another state's
         {"state.json.tmpl", true},
     };
-    for (const Case& c : cases) std::ofstream(dir_ + "/" + c.name) << "{}";
+    int extra = 0;  // names more or fewer than the rows
+    for (const Case& c : cases) {
+        const std::string path = dir_ + "/" + c.name, other = c.other;
+        std::ofstream(path) << "{}";
+        ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+        if (other == "second name") {
+            ASSERT_EQ(link(path.c_str(), (dir_ + "/also").c_str()), 0);
+            ++extra;
+        }
+        // Root gives it to another user; else the row stands for nothing here.
+        if (other == "nobody's" && (geteuid() != 0 || chown(path.c_str(), 65534, 65534) != 0)) unlink(path.c_str());
+        if (other == "nobody's" && geteuid() != 0) --extra;
+    }
     const std::string folder = "state.json.tmp." + g + ".Zz99Yy";
     ASSERT_EQ(mkdir((dir_ + "/" + folder).c_str(), 0700), 0);  // not a file: left alone
 
     // Reads leave them; the next save removes the leftovers.
     EXPECT_EQ(rate(), 30u);
-    EXPECT_EQ(names().size(), 2 + std::size(cases) + 1);
+    EXPECT_EQ(static_cast<int>(names().size()), static_cast<int>(2 + std::size(cases) + 1) + extra);
     ASSERT_EQ(setRateTo(9), 0);
     std::set<std::string> left = names();
-    for (const Case& c : cases) EXPECT_EQ(left.count(c.name), c.stays ? 1u : 0u) << c.name;
+    for (const Case& c : cases) {
+        if (std::string(c.other) == "nobody's" && geteuid() != 0) continue;
+        EXPECT_EQ(left.count(c.name), c.stays ? 1u : 0u) << c.name;
+    }
     EXPECT_EQ(left.count(folder), 1u);
     // Only older builds make copies of the first form: a process sweeps for them at
     // its first save, the writer for its own at every save.
     const std::string older = "state.json.tmp." + g + ".aB3xZ9", writers = "state.json.tmp." + me + ".0badf00d";
-    for (const std::string& name : {older, writers}) std::ofstream(dir_ + "/" + name) << "{}";
+    for (const std::string& name : {older, writers}) {
+        std::ofstream(dir_ + "/" + name) << "{}";
+        ASSERT_EQ(chmod((dir_ + "/" + name).c_str(), 0600), 0);
+    }
     ASSERT_EQ(setRateTo(10), 0);
     EXPECT_EQ(names().count(older), 1u);
     EXPECT_EQ(names().count(writers), 0u);
