@@ -1302,7 +1302,7 @@ class Checker:
                                 "the spare takes row %d and rebuilds" % waiting[0], "a hot spare, idle")
             if props.get("emergencyUgSpare"):
                 for d in v.drives.values():
-                    if d["state"] == UG and fits(d) and not self.stale_member(i, d) and not any(dev == d["deviceId"] for fc in v.foreign
+                    if d["state"] == UG and fits(d) and not self.keeps(i, d) and not any(dev == d["deviceId"] for fc in v.foreign
                                                                  for fa in fc.get("config", {}).get("arrays", [])
                                                                  for dev in fa.get("drives", [])):
                         raise Violation(15, "controller %d: emergency spare %s stays idle beside degraded array %d"
@@ -1352,6 +1352,14 @@ class Checker:
                     raise Violation(15, "controller %d: %s takes array %d's row beside smaller %s"
                                     % (i, pd_name(d), ref, pd_name(c)), "the smallest spare that fits takes it",
                                     "%d blocks against %d" % (d.get("coercedBlocks", 0), c.get("coercedBlocks", 0)))
+
+    def keeps(self, i, d):
+        """An unconfigured drive that keeps what it carries: its array's stale member here, or one
+        set aside beside another drive carrying its configuration (a second drive for a row
+        already held keeps what it carries, quarnsim(1)): no emergency spare either."""
+        ld = self.ledger.drives.get(d.get("serial"))
+        return self.stale_member(i, d) or ld is not None and ld.array is not None and not any(
+            a.uid == ld.array and a.ctrl == i and not a.gone for a in self.ledger.arrays.values())
 
     def stale_member(self, i, d):
         """An unconfigured drive that carries a row of an array here, waiting to be rebuilt
@@ -1916,7 +1924,7 @@ class Checker:
                 usable = spare is not None and not spare.get("affinity") and (
                     not spare.get("dedicatedTo") or ref in spare["dedicatedTo"]) and c["state"] == HSP
                 usable = usable or was["state"] == UG and eug and c["state"] == UG and pc is not None \
-                    and pc["state"] == UG and not self.stale_member(i, c) and not in_foreign(v, cdev)
+                    and pc["state"] == UG and not self.keeps(i, c) and not in_foreign(v, cdev)
                 sec = c.get("security", {})
                 if cdev == dev or not usable or c.get("predictiveFailures") or cdev in busy or c.get("foreign") \
                         or c.get("preparedForRemoval") or sec.get("locked") or c.get("coercedBlocks", 0) < size \
@@ -2346,10 +2354,11 @@ class Checker:
 
     @staticmethod
     def dedicated_refs(req, view):
-        """The arrays -ArrayN names: N counts the arrays in the configuration's order (-1: none such)."""
+        """The arrays -ArrayN (or -ArrayN,M,...) names: N counts the arrays in the configuration's
+        order (-1: none such)."""
         order = list(view.arrays)
         return [order[n] if n < len(order) else -1
-                for w in req for m in [re.match(r"-array(\d+)$", w)] if m for n in [int(m.group(1))]]
+                for w in req for m in [re.match(r"-array(\d+(?:,\d+)*)$", w)] if m for n in map(int, m.group(1).split(","))]
 
     def drive_rule(self, p, i, name, refs, grow=False):
         """The first rule a drive breaks to take a row or a spare's place, in the order the
@@ -2803,7 +2812,8 @@ class Generator:
 
     def __init__(self, seed):
         self.rng = random.Random(seed)
-        self.plan = []  # the rest of a chain: (controller, a function of the drive pools)
+        self.plan = []  # the rest of a chain: (controller, a function of the drive pools, the chain's name)
+        self.kind = None  # the name of the chain the last step drawn is of (None: a step alone)
         self.keys = {}  # controller -> the security key last set there, as far as the steps tell
 
     def note(self, words, rc):
@@ -2864,11 +2874,12 @@ class Generator:
         r = self.rng
         ctrls = state["controllers"]
         while self.plan and r.random() < 0.85:
-            ci, fn = self.plan.pop(0)
+            ci, fn, self.kind = self.plan.pop(0)
             if ci < len(ctrls):
                 words = fn(self.pools(ctrls[ci]))
                 if words:
                     return words
+        self.kind = None
         ci = r.randrange(len(ctrls))
         # Another controller, for moves (the next one round).
         elsewhere = (ci + r.randrange(1, len(ctrls))) % len(ctrls) if len(ctrls) > 1 else ci
@@ -3092,7 +3103,7 @@ class Generator:
         def later(*fns):
             """The chain's next steps: functions of the drive pools of this controller, or
             (controller, function) for another's."""
-            self.plan[:0] = [fn if isinstance(fn, tuple) else (ci, fn) for fn in fns]
+            self.plan[:0] = [fn + (self.kind,) if isinstance(fn, tuple) else (ci, fn, self.kind) for fn in fns]
 
         def clock(*choices_):
             return lambda pools: ["quarnsim", "clock", "+%d" % r.choice(choices_ or (300, 600, 900, 1200, 1800))]
@@ -3613,8 +3624,115 @@ class Generator:
             later(*steps, *([lambda pools: ["Tarnix", "-AdpSetProp", "ENABLEEUG", "0", a]] if r.random() < 0.5 else []))
             return ["Tarnix", "-AdpSetProp", "ENABLEEUG", "1", a]
 
+        def scatter():
+            # Every drive of an array moved to another controller in an order drawn, one pulled
+            # from it earlier among them (a spare taking its row meanwhile, moved last); then the
+            # foreign configuration there scanned, previewed or imported.
+            o = elsewhere
+            tids = [t for t, x in v.vds.items() if len(x.get("arrays", [])) == 1 and x["arrays"][0] in v.arrays]
+            if not tids:
+                return create()
+            t = r.choice(tids)
+            rows = [pd_name(v.drives[dev]) for dev in v.arrays[v.vds[t]["arrays"][0]].get("drives", []) if dev in v.drives]
+            if not rows:
+                return create()
+            order = r.sample(rows, len(rows))
+            steps = []
+            if rows and r.random() < 0.7:
+                first = r.choice(rows)
+                steps += ([lambda pools: ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[%s]" % some(pools["good"]), a]]
+                          if r.random() < 0.6 else []) + [lambda pools: ["quarnsim", "drive", "remove", first] + ctl,
+                                                          clock(60, 3600, 100000)]
+            for x in order:
+                steps += [lambda pools, x=x: ["quarnsim", "drive", "remove", x, "--controller", str(o)],
+                          lambda pools, x=x: ["quarnsim", "drive", "move", x, "--to", str(o)] + ctl]
+                if r.random() < 0.3:
+                    steps.append(clock(60, 600))
+            box = [None]
+
+            def rest(pools):
+                # A drive of the virtual drive still here (the spare that took a row).
+                left = [n for n, tt in pools["vd_of"].items() if tt == t and n not in order]
+                box[0] = left[0] if left else None
+                return box[0] and ["quarnsim", "drive", "remove", box[0], "--controller", str(o)]
+            steps += [rest, lambda pools: box[0] and ["quarnsim", "drive", "move", box[0], "--to", str(o)] + ctl,
+                      (o, lambda pools: ["Tarnix", "-CfgForeign", r.choice(["-Scan", "-Preview", "-Import"]), "-a%d" % o]),
+                      clock(60, 3600)]
+            later(*steps[1:])
+            return steps[0](self.pools(ctrls[ci]))
+
+        def spare_trip():
+            # A revertible spare rebuilds a lost member's row; while its rebuild runs or its row owes
+            # the copy back, it is pulled and put back, moved away and back or for good, or taken
+            # offline and online; the failed slot refilled (or the failed drive made good) before or
+            # after it leaves.
+            chosen = pick(good, 4)
+            if len(chosen) < 4:
+                return create()
+            x, y, z, sp = chosen
+            o = elsewhere
+            trip = r.choice(["reseat", "offline"] + (["home", "away"] if o != ci else []))
+            go = {"reseat": [lambda pools: ["quarnsim", "drive", "remove", sp] + ctl, clock(60, 600),
+                             lambda pools: ["quarnsim", "drive", "insert", sp] + ctl],
+                  "offline": [lambda pools: ["Tarnix", "-PDOffline", "-PhysDrv[%s]" % sp, a],
+                              lambda pools: ["Tarnix", "-PDOnline", "-PhysDrv[%s]" % sp, a]],
+                  "home": [lambda pools: ["Tarnix", "-AdpSetProp", "RstrHotSpareOnInsert", str(r.randint(0, 1)), a],
+                           lambda pools: ["quarnsim", "drive", "remove", sp, "--controller", str(o)],
+                           lambda pools: ["quarnsim", "drive", "move", sp, "--to", str(o)] + ctl, clock(60, 600),
+                           lambda pools: ["quarnsim", "drive", "move", sp, "--to", str(ci), "--controller", str(o)]],
+                  "away": [lambda pools: ["quarnsim", "drive", "remove", sp, "--controller", str(o)],
+                           lambda pools: ["quarnsim", "drive", "move", sp, "--to", str(o)] + ctl]}[trip]
+            fill = r.choice([lambda pools: ["quarnsim", "drive", "replace", x] + ctl,
+                             lambda pools: ["Tarnix", "-PDMakeGood", "-PhysDrv[%s]" % x, a]])
+            made = r.choice([["-r1[%s,%s]" % (x, y)], ["-r5[%s,%s,%s]" % (x, y, z)]])
+            steps = [lambda pools: ["Tarnix", "-CfgLdAdd"] + made + [a],
+                     lambda pools: ["Tarnix", "-PDHSP", "-Set"] + (["-Dedicated", "-Array%d" % pools["array_of"].get(
+                         x, 0)] if r.random() < 0.4 else []) + ["-PhysDrv[%s]" % sp, a],
+                     lambda pools: ["quarnsim", "drive", "fail", x] + ctl, clock(60, 600, 4000, 8000, 20000)]
+            steps += [fill] + go if r.random() < 0.4 else go + [fill]
+            later(*steps[1:], clock(3600, 100000), clock(3600, 100000))
+            return steps[0](self.pools(ctrls[ci]))
+
+        def dedicated_delete():
+            # A spare dedicated to two arrays holds a row of one while the other is deleted; the
+            # lost member replaced, then a new array on the freed number loses a member.
+            g = pick(good, 7)
+            if len(g) < 7:
+                return create()
+            later(lambda pools: ["Tarnix", "-CfgLdAdd", "-r1[%s,%s]" % (g[2], g[3]), a],
+                  lambda pools: ["Tarnix", "-PDHSP", "-Set", "-Dedicated", "-Array%d,%d" % (
+                      pools["array_of"].get(g[0], 0), pools["array_of"].get(g[2], 1)), "-PhysDrv[%s]" % g[4], a],
+                  lambda pools: ["quarnsim", "drive", "fail", g[0]] + ctl, clock(60, 600, 4000),
+                  lambda pools: ["Tarnix", "-CfgLdDel", "-L%d" % pools["vd_of"].get(g[2], 1), a],
+                  lambda pools: ["quarnsim", "drive", "replace", g[0]] + ctl, clock(4000, 8000),
+                  lambda pools: ["Tarnix", "-CfgLdAdd", "-r1[%s,%s]" % (g[5], g[6]), a],
+                  lambda pools: ["quarnsim", "drive", "fail", g[5]] + ctl, clock(60, 4000))
+            return ["Tarnix", "-CfgLdAdd", "-r1[%s,%s]" % (g[0], g[1]), a]
+
+        def added_trip():
+            # A reconstruction's added drive pulled and put back, or moved away and back, while
+            # automatic rebuild is off; then on again.
+            tids = [t for t, x in v.vds.items() if x["state"] == VD_OPTIMAL and len(x.get("arrays", [])) == 1]
+            if not tids or not good:
+                return create()
+            t, x, o = r.choice(tids), some(good), elsewhere
+            trip = [lambda pools: ["quarnsim", "drive", "remove", x] + ctl, clock(60, 600),
+                    lambda pools: ["quarnsim", "drive", "insert", x] + ctl]
+            if o != ci and r.random() < 0.5:
+                trip = [lambda pools: ["quarnsim", "drive", "remove", x, "--controller", str(o)],
+                        lambda pools: ["quarnsim", "drive", "move", x, "--to", str(o)] + ctl,
+                        lambda pools: ["quarnsim", "drive", "move", x, "--to", str(ci), "--controller", str(o)]]
+            later(clock(1, 60, 600), lambda pools: ["Tarnix", "-AdpAutoRbld", "-Dsbl", a], *trip,
+                  lambda pools: ["Tarnix", "-AdpAutoRbld", "-Enbl", a], clock(3600, 100000))
+            return ["Tarnix", "-LDRecon", "-Start", "-r%d" % r.choice([5, 5, 6, 0]), "-Add", "-PhysDrv[%s]" % x, "-L%d" % t, a]
+
         add(6, recon)
         add(2, lower)
+        if len(ctrls) > 1:
+            add(2, scatter)
+        add(2, spare_trip)
+        add(1, dedicated_delete)
+        add(2, added_trip)
         add(2 if any(d.get("security", {}).get("fdeCapable") for d in drives) else 0, locked)
         add(2, emergency)
         add(1, secure_work)
@@ -3656,11 +3774,15 @@ class Generator:
         add(1, lambda: ["Tarnix", "-LDMakeSecure", "-L" + vd(), a])
         total = sum(w for w, _ in choices)
         x = r.uniform(0, total)
-        for w, fn in choices:
+        fn = choices[-1][1]
+        for w, f in choices:
             x -= w
             if x <= 0:
-                return fn()
-        return choices[-1][1]()
+                fn = f
+                break
+        # A chain drawn by name is tallied by it, each of its steps.
+        self.kind = None if fn.__name__ == "<lambda>" else fn.__name__
+        return fn() or create()
 
 
 # ---------------------------------------------------------------- one run
@@ -3762,8 +3884,9 @@ def explore(build, seed, steps, counts, progress=None, ignore=(), past=None):
                 rc, _, _ = runner.run(words)
                 gen.note(words, rc)
                 counts["accepted"] = counts.get("accepted", 0) + (rc == 0)
-                tally = kinds.setdefault(step_kind(words), [0, 0])
-                tally[0 if rc == 0 else 1] += 1
+                for kind in [step_kind(words)] + (["drawn " + gen.kind] if gen.kind else []):
+                    tally = kinds.setdefault(kind, [0, 0])
+                    tally[0 if rc == 0 else 1] += 1
                 cur = runner.state()
                 checker.check(prev, cur, words, rc)
             except Violation as v:
