@@ -2180,10 +2180,15 @@ class Checker:
             if made.setdefault(key, uid) != uid:
                 raise Violation(24, "controller %d: %s names an array made since" % (i, what), expected,
                                 "array number %d reused by a new array" % key[-1])
-        for dev, d in sorted(v.drives.items()):
-            rt = d.get("revertTo")
-            if rt is None:
-                continue
+        # A copy back is kept on the spare (revertTo: its array) or on the row it is owed to (the
+        # array's revertTo list: the row, the spare that holds it by serial).
+        records = [(dev, d, d["revertTo"]) for dev, d in sorted(v.drives.items()) if d.get("revertTo") is not None]
+        for ref, arr in sorted(v.arrays.items()):
+            for owed in arr.get("revertTo", []) or []:
+                dev = v.serials.get(owed.get("holder")) if hasattr(v, "serials") else None
+                if dev is not None:
+                    records.append((dev, v.drives[dev], dict(owed, array=ref)))
+        for dev, d, rt in records:
             ref = rt.get("array")
             what = "%s's copy back" % pd_name(d)
             # Its drive out of the row (failed, taken offline and replaced) may keep it; a member
@@ -3696,9 +3701,10 @@ class Generator:
         def dedicated_delete():
             # A spare dedicated to two arrays holds a row of one while the other is deleted; the
             # lost member replaced, then a new array on the freed number loses a member.
-            g = pick(good, 7)
-            if len(g) < 7:
+            g = pick(good, 5)
+            if len(g) < 5:
                 return create()
+            g += g[2:4]  # the deleted mirror's drives make the new one
             later(lambda pools: ["Tarnix", "-CfgLdAdd", "-r1[%s,%s]" % (g[2], g[3]), a],
                   lambda pools: ["Tarnix", "-PDHSP", "-Set", "-Dedicated", "-Array%d,%d" % (
                       pools["array_of"].get(g[0], 0), pools["array_of"].get(g[2], 1)), "-PhysDrv[%s]" % g[4], a],
@@ -3713,18 +3719,22 @@ class Generator:
             # A reconstruction's added drive pulled and put back, or moved away and back, while
             # automatic rebuild is off; then on again.
             tids = [t for t, x in v.vds.items() if x["state"] == VD_OPTIMAL and len(x.get("arrays", [])) == 1]
-            if not tids or not good:
-                return create()
-            t, x, o = r.choice(tids), some(good), elsewhere
+            x, o = some(good), elsewhere
+            start = lambda pools: ["Tarnix", "-LDRecon", "-Start", "-r%d" % r.choice([5, 5, 6, 0]), "-Add", "-PhysDrv[%s]" % x,
+                                   "-L%d" % (r.choice(tids) if tids else max(pools["vds"] or [0])), a]
+            # None such: a new mirror to grow.
+            first = [] if tids and r.random() < 0.7 else [
+                lambda pools: ["Tarnix", "-CfgLdAdd", "-r1[%s]" % ",".join(pick([n for n in good if n != x], 2)), a]]
             trip = [lambda pools: ["quarnsim", "drive", "remove", x] + ctl, clock(60, 600),
                     lambda pools: ["quarnsim", "drive", "insert", x] + ctl]
             if o != ci and r.random() < 0.5:
                 trip = [lambda pools: ["quarnsim", "drive", "remove", x, "--controller", str(o)],
                         lambda pools: ["quarnsim", "drive", "move", x, "--to", str(o)] + ctl,
                         lambda pools: ["quarnsim", "drive", "move", x, "--to", str(ci), "--controller", str(o)]]
-            later(clock(1, 60, 600), lambda pools: ["Tarnix", "-AdpAutoRbld", "-Dsbl", a], *trip,
-                  lambda pools: ["Tarnix", "-AdpAutoRbld", "-Enbl", a], clock(3600, 100000))
-            return ["Tarnix", "-LDRecon", "-Start", "-r%d" % r.choice([5, 5, 6, 0]), "-Add", "-PhysDrv[%s]" % x, "-L%d" % t, a]
+            steps = first + [start, clock(1, 60, 600), lambda pools: ["Tarnix", "-AdpAutoRbld", "-Dsbl", a], *trip,
+                             lambda pools: ["Tarnix", "-AdpAutoRbld", "-Enbl", a], clock(3600, 100000)]
+            later(*steps[1:])
+            return steps[0](self.pools(ctrls[ci]))
 
         add(6, recon)
         add(2, lower)
