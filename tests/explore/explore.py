@@ -431,6 +431,7 @@ class LArray:
         self.writes = 0  # the steps in which its virtual drives were in use (each may write)
         self.origin = set()  # the arrays whose drives an import made it of
         self.gen, self.shape = 0, None  # its configuration's changes (writes, rows), and its rows as last seen
+        self.dirty = False  # its rows changed since its last write was counted
 
 
 class Ledger:
@@ -868,13 +869,19 @@ class Ledger:
             if a.ctrl != i or a.ref not in v.arrays:
                 continue
             vds = v.vds_of_array(a.ref)
-            shape = (tuple(v.arrays[a.ref].get("drives", [])), tuple(v.drives[x]["state"] for x in v.arrays[a.ref].get(
-                "drives", []) if x in v.drives))
-            if shape != a.shape or vds and not all(x["state"] == VD_OFFLINE for x in vds):
-                a.shape, a.gen = shape, a.gen + 1
-            for dev in v.arrays[a.ref].get("drives", []):
+            # The configuration is written at each change of its rows (a member lost, back, a row
+            # taken) and at the first write after a member left, to the members present that it
+            # still writes to (Online or rebuilding; a lost member keeps what it had).
+            rows_now = v.arrays[a.ref].get("drives", [])
+            shape = (tuple(rows_now), tuple(v.drives[x]["state"] for x in rows_now if x in v.drives))
+            if shape != a.shape:
+                a.shape, a.gen, a.dirty = shape, a.gen + 1, True
+            elif a.dirty and vds and not all(x["state"] == VD_OFFLINE for x in vds) and not all(
+                    x in v.drives and v.drives[x]["state"] == ONLINE for x in rows_now):
+                a.gen, a.dirty = a.gen + 1, False
+            for dev in rows_now:
                 d = self.drives.get(v.drives[dev].get("serial")) if dev in v.drives else None
-                if d is not None and d.array == a.uid:
+                if d is not None and d.array == a.uid and v.drives[dev]["state"] in (ONLINE, REBUILD):
                     d.seen = a.gen
             if vds and not all(x["state"] == VD_OFFLINE for x in vds):
                 a.writes += 1
