@@ -603,8 +603,10 @@ class Ledger:
                 self.gone_rows[a.uid] = list(a.rows)
                 self.gone_arrays[a.uid] = a
                 del self.arrays[key]
+                # (so do those set aside beside an import that made it: the controller's write of the
+                # deletion or clear reaches them too)
                 for d in self.drives.values():
-                    if d.array == a.uid and d.serial in v.serials:
+                    if (d.array == a.uid or d.array in a.origin) and d.serial in v.serials:
                         d.array, d.current = None, False
         # Clears and erases (from their start: they write over what the drive carries) leave
         # no data; an instant secure erase no security either.
