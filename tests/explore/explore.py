@@ -67,6 +67,9 @@ INVARIANTS = {
     23: "nothing due waits",
     24: "a record names what exists",
     25: "the clock keeps its times",
+    26: "the newer copy is the array's",
+    27: "a stale drive stays stale",
+    28: "what a row owes outlives the spare's trips",
 }
 # The firmware's time: 32-bit seconds since 2000-01-01 (an event's stamp, the schedule's start).
 FW_EPOCH = 946684800
@@ -406,6 +409,11 @@ class LDrive:
         self.ctrl = None  # the controller it was last seen on
         self.last_state = UG  # its state when last seen
         self.failed_from = None  # the array it was a member of when it failed in its row
+        # The count of its array's writing steps as of which its copy was last current: what an
+        # import elsewhere judges it by against the other drives carrying that array.
+        self.mark = None
+        self.row = None  # the row of its array it held as of that mark
+        self.seen = None  # the change of its array's configuration it was last written as a member
 
 
 class LArray:
@@ -420,6 +428,10 @@ class LArray:
         self.recon = None  # {"rows", "level", "old_level", "f", "tid"}: the new layout and the share laid out in it
         self.gone = False
         self.left = {}  # serial -> the row it held, current, when another took it while nothing was written
+        self.writes = 0  # the steps in which its virtual drives were in use (each may write)
+        self.origin = set()  # the arrays whose drives an import made it of
+        self.gen, self.shape = 0, None  # its configuration's changes (writes, rows), and its rows as last seen
+        self.dirty = False  # its rows changed since its last write was counted
 
 
 class Ledger:
@@ -434,6 +446,7 @@ class Ledger:
         self.arrays = {}  # (ctrl, ref) -> LArray
         self.keys = {}  # ctrl -> the key it holds (None: none)
         self.gone_rows = {}  # uid -> the rows of an array as it went
+        self.gone_arrays = {}  # uid -> the array that went
         self.started = False
 
     def drive(self, serial):
@@ -588,9 +601,12 @@ class Ledger:
             if key[1] not in v.arrays or not v.vds_of_array(key[1]):
                 a.gone = True
                 self.gone_rows[a.uid] = list(a.rows)
+                self.gone_arrays[a.uid] = a
                 del self.arrays[key]
+                # (so do those set aside beside an import that made it: the controller's write of the
+                # deletion or clear reaches them too)
                 for d in self.drives.values():
-                    if d.array == a.uid and d.serial in v.serials:
+                    if (d.array == a.uid or d.array in a.origin) and d.serial in v.serials:
                         d.array, d.current = None, False
         # Clears and erases (from their start: they write over what the drive carries) leave
         # no data; an instant secure erase no security either.
@@ -649,17 +665,36 @@ class Ledger:
             if (i, ref) in self.arrays or not v.vds_of_array(ref):
                 continue
             rows = [v.drives[dev].get("serial") if dev in v.drives else None for dev in arr.get("drives", [])]
+            newest = {}
+            for x in rows:
+                d = self.drives.get(x)
+                if d is not None and d.array is not None and d.mark is not None:
+                    newest[d.array] = max(newest.get(d.array, d.mark), d.mark)
             la = LArray(i, ref, rows, trusted=created or imported or restored)
+            la.origin = set(newest) if imported else set()
             self.arrays[(i, ref)] = la
             for x in rows:
                 if x is None:
                     continue
                 d = self.drive(x)
                 if imported:
-                    d.current = d.current and d.array is not None
+                    # Each drive brings the copy it carries as it left its array's controller, however
+                    # that array was written since; of two carrying one array the newer is current.
+                    d.current = d.array is not None and (d.current or d.mark is not None and d.mark == newest.get(d.array))
                 else:
                     d.current = not restored or v.drives[v.serials[x]]["state"] != OFFLINE
                 d.array = la.uid
+            # An array of this controller's imported back from some of its drives: those still out
+            # that carry it are its members again, stale where the drives imported are newer.
+            for u in la.origin:
+                ga = self.gone_arrays.get(u)
+                if ga is None or ga.ctrl != i:
+                    continue
+                for k, x in enumerate(self.gone_rows.get(u, [])):
+                    d = self.drives.get(x)
+                    if d is not None and x not in v.serials and d.array == u and k < len(la.rows) and la.rows[k] is None:
+                        la.rows[k] = x
+                        d.array, d.current = la.uid, d.mark is not None and d.mark == newest.get(u)
         # Rows that changed hands, and the work that completes.
         held = {d.serial: (d.array, d.current) for d in self.drives.values()}  # as the step began
         took = {}  # serial -> the drive whose row it took in this step
@@ -681,8 +716,10 @@ class Ledger:
                 for x in a.rows:
                     if x is not None and x not in rows and self.drive(x).array == a.uid:
                         self.drive(x).array, self.drive(x).current = None, False
+                # A drive new to the layout (one of the old rows back as a spare among them) holds
+                # nothing of it until its rebuild ends.
                 for x in rows:
-                    if x is not None and x not in a.rows and x not in a.recon["rows"]:
+                    if x is not None and x not in a.recon["rows"] and (x not in a.rows or self.drive(x).array != a.uid):
                         self.drive(x).array, self.drive(x).current = a.uid, False
                 a.rows, a.recon = rows, None
                 continue
@@ -695,6 +732,12 @@ class Ledger:
                         if x not in a.rows and x is not None and self.drive(x).array == a.uid:
                             self.drive(x).array, self.drive(x).current = None, False
                     a.recon = None
+            # A failed reconstruction's added drive present on its controller is written to
+            # as no member: it carries nothing from then on.
+            if a.recon is not None and not a.recon.get("running"):
+                for x in a.recon["rows"]:
+                    if x is not None and x not in a.rows and x in v.serials and self.drive(x).array == a.uid:
+                        self.drive(x).array, self.drive(x).current = None, False
             if len(rows) != len(a.rows):
                 if a.recon is None:
                     a.rows = rows
@@ -828,17 +871,37 @@ class Ledger:
             if a.ctrl != i or a.ref not in v.arrays:
                 continue
             vds = v.vds_of_array(a.ref)
-            if not vds or all(x["state"] == VD_OFFLINE for x in vds):
-                continue
-            devs = set(v.arrays[a.ref].get("drives", [])) | {dev for op in v.ops if op.get("kind") == "reconstruct"
-                                                             for dev in op.get("addDrives", [])}
-            for x in set(a.rows) | set(a.recon["rows"] if a.recon else []):
-                d = self.drives.get(x)
-                if d is None or d.array != a.uid or not d.current:
-                    continue
-                dev = v.serials.get(x)
-                if dev is None or dev not in devs or v.drives[dev]["state"] != ONLINE:
-                    d.current = False
+            # The configuration is written at each change of its rows (a member lost, back, a row
+            # taken) and at the first write after a member left, to the members present that it
+            # still writes to (Online or rebuilding; a lost member keeps what it had).
+            rows_now = v.arrays[a.ref].get("drives", [])
+            shape = (tuple(rows_now), tuple(v.drives[x]["state"] for x in rows_now if x in v.drives))
+            if shape != a.shape:
+                a.shape, a.gen, a.dirty = shape, a.gen + 1, True
+            elif a.dirty and vds and not all(x["state"] == VD_OFFLINE for x in vds) and not all(
+                    x in v.drives and v.drives[x]["state"] == ONLINE for x in rows_now):
+                a.gen, a.dirty = a.gen + 1, False
+            for dev in rows_now:
+                d = self.drives.get(v.drives[dev].get("serial")) if dev in v.drives else None
+                if d is not None and d.array == a.uid and v.drives[dev]["state"] in (ONLINE, REBUILD):
+                    d.seen = a.gen
+            if vds and not all(x["state"] == VD_OFFLINE for x in vds):
+                a.writes += 1
+                devs = set(v.arrays[a.ref].get("drives", [])) | {dev for op in v.ops if op.get("kind") == "reconstruct"
+                                                                 for dev in op.get("addDrives", [])}
+                for x in set(a.rows) | set(a.recon["rows"] if a.recon else []):
+                    d = self.drives.get(x)
+                    if d is None or d.array != a.uid or not d.current:
+                        continue
+                    dev = v.serials.get(x)
+                    if dev is None or dev not in devs or v.drives[dev]["state"] != ONLINE:
+                        d.current = False
+        uids = {a.uid: a for a in self.arrays.values() if a.ctrl == i}
+        for d in self.drives.values():
+            if d.current and d.array in uids:
+                a = uids[d.array]
+                d.mark = a.writes
+                d.row = a.rows.index(d.serial) if d.serial in a.rows else d.row
 
     def progress_known(self, a):
         return "read" in a.recon
@@ -883,35 +946,41 @@ class Checker:
         return False
 
     def check(self, prev, cur, words, rc):
+        """Checks every invariant of the step, the others too once one broke (so that what
+        they remember keeps up with the state); raises the first violation."""
+        self.broken = None
         text = line_text(words).lower()
         delta = self.ledger.advance(prev, cur, words, rc)
         self.wants(10)
         for i, c in enumerate(cur.get("controllers", [])):
             v = View(c)
             p = View(prev["controllers"][i]) if prev and i < len(prev.get("controllers", [])) else None
-            if self.wants(1):
-                self.roles(v, i, words, rc, p)
-            if self.wants(2):
-                self.fit(v, i)
-            if self.wants(3):
-                self.vd_states(v, p, i, text, words)
-            if self.wants(4):
-                self.work(v, i)
-                if p is not None and rc == 0:
-                    self.rebuild_accepted(p, i, words)
-            if p is not None and self.wants(5):
-                self.events(v, p, i, text)
-                self.copyback_end(v, p, i, words, rc)
-            if self.wants(7):
-                self.foreign(v, p, i, text)
-            if self.wants(8):
-                self.preserved(v, p, i)
-        if prev is not None and rc != 0 and self.refusal(words) and self.wants(6):
-            self.unchanged(prev, cur, words, rc)
+            self.guard(1, lambda: self.roles(v, i, words, rc, p))
+            self.guard(2, lambda: self.fit(v, i))
+            self.guard(3, lambda: self.vd_states(v, p, i, text, words))
+            self.guard(4, lambda: (self.work(v, i), p is not None and rc == 0 and self.rebuild_accepted(p, i, words)))
+            if p is not None:
+                self.guard(5, lambda: (self.events(v, p, i, text), self.copyback_end(v, p, i, words, rc)))
+            self.guard(7, lambda: self.foreign(v, p, i, text))
+            self.guard(8, lambda: self.preserved(v, p, i))
+        if prev is not None and rc != 0 and self.refusal(words):
+            self.guard(6, lambda: self.unchanged(prev, cur, words, rc))
         # The tool's lists of a state unchanged since they were read agree as they did.
-        if (prev is None or cur != prev) and self.wants(9):
-            self.tool_agrees(cur)
+        if prev is None or cur != prev:
+            self.guard(9, lambda: self.tool_agrees(cur))
         self.ledger_checks(prev, cur, words, rc, delta)
+        if self.broken is not None:
+            raise self.broken
+
+    def guard(self, n, check):
+        """Runs invariant n's check when it is wanted, keeping its violation if it is the step's first."""
+        if not self.wants(n):
+            return
+        try:
+            check()
+        except Violation as v:
+            if self.broken is None:
+                self.broken = v
 
     @staticmethod
     def copyback_end(v, p, i, words, rc):
@@ -1242,7 +1311,7 @@ class Checker:
                                 "the spare takes row %d and rebuilds" % waiting[0], "a hot spare, idle")
             if props.get("emergencyUgSpare"):
                 for d in v.drives.values():
-                    if d["state"] == UG and fits(d) and not self.stale_member(i, d) and not any(dev == d["deviceId"] for fc in v.foreign
+                    if d["state"] == UG and fits(d) and not self.keeps(i, d) and not any(dev == d["deviceId"] for fc in v.foreign
                                                                  for fa in fc.get("config", {}).get("arrays", [])
                                                                  for dev in fa.get("drives", [])):
                         raise Violation(15, "controller %d: emergency spare %s stays idle beside degraded array %d"
@@ -1293,6 +1362,14 @@ class Checker:
                                     % (i, pd_name(d), ref, pd_name(c)), "the smallest spare that fits takes it",
                                     "%d blocks against %d" % (d.get("coercedBlocks", 0), c.get("coercedBlocks", 0)))
 
+    def keeps(self, i, d):
+        """An unconfigured drive that keeps what it carries: its array's stale member here, or one
+        set aside beside another drive carrying its configuration (a second drive for a row
+        already held keeps what it carries, quarnsim(1)): no emergency spare either."""
+        ld = self.ledger.drives.get(d.get("serial"))
+        return self.stale_member(i, d) or ld is not None and ld.array is not None and not any(
+            a.uid == ld.array and a.ctrl == i and not a.gone for a in self.ledger.arrays.values())
+
     def stale_member(self, i, d):
         """An unconfigured drive that carries a row of an array here, waiting to be rebuilt
         into it (whether it may serve as an emergency spare elsewhere the pages do not say)."""
@@ -1312,42 +1389,92 @@ class Checker:
             p = View(prev["controllers"][i]) if prev and i < len(prev.get("controllers", [])) else None
             if p is not None:
                 p.serials = {d.get("serial"): dev for dev, d in p.drives.items()}
-            if self.wants(11):
-                self.from_nowhere(v, i)
-            if p is not None and self.wants(12):
-                self.written_over(v, p, i, words, rc, delta)
-            if self.wants(13):
-                self.keys_held(v, p, i, words, rc, delta)
-            if p is not None and self.wants(14):
-                self.carried(v, p, i, words, delta)
-            if self.wants(15):
-                self.spares_serve(v, i)
-                if p is not None:
-                    self.dedicated_fit(v, p, i, words, rc)
-                    self.spare_choice(v, p, i, words)
-            if p is not None and self.wants(16):
-                self.refusal_rule(v, p, i, words, rc)
             mem = self.memory.setdefault(i, {})
-            if self.wants(17):
-                self.roles_fit(v, i)
-            if p is not None and self.wants(18):
-                self.given_back(v, p, i, words, rc, mem)
-            if p is not None and self.wants(19):
-                self.taken_up(v, p, i, words, rc, mem)
-            if p is not None and self.wants(20):
-                self.flagged_last(v, p, i, words, rc, delta)
-            if p is not None and self.wants(21):
-                self.one_owner(v, p, i, delta, cur)
-            if self.wants(22):
-                self.chain(v, p, i, mem)
-            if p is not None and self.wants(23):
-                self.nothing_waits(v, p, i, words, mem)
-            if self.wants(24):
-                self.records_exist(v, i, mem)
-            if p is not None and self.wants(25):
-                self.clock_kept(v, p, i, words, rc, mem, cur)
-        if prev is not None and self.wants(9):
-            self.log_status(cur, words, rc)
+            have = p is not None
+            self.guard(11, lambda: self.from_nowhere(v, i))
+            if have:
+                self.guard(12, lambda: self.written_over(v, p, i, words, rc, delta))
+            self.guard(13, lambda: self.keys_held(v, p, i, words, rc, delta))
+            if have:
+                self.guard(14, lambda: self.carried(v, p, i, words, delta))
+            self.guard(15, lambda: (self.spares_serve(v, i), have and (
+                self.dedicated_fit(v, p, i, words, rc), self.spare_choice(v, p, i, words))))
+            if have:
+                self.guard(16, lambda: self.refusal_rule(v, p, i, words, rc))
+            self.guard(17, lambda: self.roles_fit(v, i))
+            if have:
+                self.guard(18, lambda: self.given_back(v, p, i, words, rc, mem))
+                self.guard(19, lambda: self.taken_up(v, p, i, words, rc, mem))
+                self.guard(20, lambda: self.flagged_last(v, p, i, words, rc, delta))
+                self.guard(21, lambda: self.one_owner(v, p, i, delta, cur))
+            self.guard(22, lambda: self.chain(v, p, i, mem))
+            if have:
+                # Invariant 28 is the part of 23's check that a spare's trips reach.
+                wanted = {n for n in (23, 28) if self.wants(n)}
+                try:
+                    if wanted:
+                        self.nothing_waits(v, p, i, words, mem, wanted.__contains__)
+                except Violation as x:
+                    self.broken = self.broken or x
+            self.guard(24, lambda: self.records_exist(v, i, mem))
+            if have:
+                self.guard(25, lambda: self.clock_kept(v, p, i, words, rc, mem, cur))
+            self.guard(26, lambda: self.newer_wins(v, i))
+            if have:
+                self.guard(27, lambda: self.stale_stays(v, p, i, words, delta))
+        if prev is not None:
+            self.guard(9, lambda: self.log_status(cur, words, rc))
+
+    # 26. Of two drives carrying one array the newer is the array's: no foreign configuration
+    # takes a row's older copy beside its newer one, nor leaves out the newest record of the
+    # configuration (one set aside while another drive offered it is offered once that one leaves).
+    def newer_wins(self, v, i):
+        lg = self.ledger
+        uids = lg.arrays_by_uid()
+        here = [a for (ci, _), a in lg.arrays.items() if ci == i and not a.gone]
+        skip = {a.uid for a in here}.union(*[a.origin for a in here])
+        carriers = []  # (dev, ledger drive, in a foreign configuration) of the unconfigured drives carrying an array
+        for dev, d in sorted(v.drives.items()):
+            ld = lg.drives.get(d.get("serial"))
+            if ld is not None and ld.array is not None and ld.array not in skip and d["state"] == UG \
+                    and not d.get("security", {}).get("locked") and v.array_of_drive(dev) is None:
+                carriers.append((dev, ld, in_foreign(v, dev)))
+        for dev, ld, offered in carriers:
+            a = uids.get(ld.array)
+            ref = a.ref if a is not None else "?"
+            mine = [(x, y) for x, y, o in carriers if y.array == ld.array and o and x != dev]
+            if offered:
+                newer = [x for x, y, o in carriers if not o and y.array == ld.array and y.row == ld.row is not None
+                         and ld.mark is not None and (y.mark if y.mark is not None else -1) > ld.mark]
+                if newer:
+                    raise Violation(26, "controller %d: a foreign configuration takes %s's older copy of row %d of array %s"
+                                    % (i, v.pd(dev), ld.row, ref), "%s's newer copy (the older set aside)" % v.pd(newer[0]),
+                                    "%s offered, %s left out" % (v.pd(dev), v.pd(newer[0])))
+                continue
+            if ld.seen is None:
+                continue
+            if not mine:
+                raise Violation(26, "controller %d: %s carries array %s's configuration, offered in no foreign configuration"
+                                % (i, v.pd(dev), ref), "Foreign, its configuration offered", "unconfigured, none offered")
+            best = max(y.seen if y.seen is not None else -1 for _, y in mine)
+            if ld.seen > best:
+                raise Violation(26, "controller %d: a foreign configuration leaves out %s, the newest record of array %s"
+                                % (i, v.pd(dev), ref), "the configuration as %s carries it" % v.pd(dev),
+                                "built from older drives (%s)" % ", ".join(v.pd(x) for x, _ in mine))
+
+    # 27. A drive that missed writes to its virtual drives is stale wherever it went meanwhile:
+    # put back or moved back, it does not take its row back Online.
+    def stale_stays(self, v, p, i, words, delta):
+        uids = {ref: a.uid for (ci, ref), a in self.ledger.arrays.items() if ci == i}
+        for dev, d in sorted(v.drives.items()):
+            s = d.get("serial")
+            ref = v.array_of_drive(dev)
+            b = delta["before"].get(s)
+            if s in p.serials or d["state"] != ONLINE or ref is None or b is None or b[0] is None \
+                    or b[0] != uids.get(ref) or b[1]:
+                continue
+            raise Violation(27, "controller %d: %s came back Online in array %d on data it missed" % (i, pd_name(d), ref),
+                            "its array's stale member: it rebuilds its row, or waits to", "Online after %s" % line_text(words))
 
     # 11. A VD the tool shows with its data has enough current copies, by the ledger.
     def from_nowhere(self, v, i):
@@ -1793,7 +1920,9 @@ class Checker:
                 raise Violation(20, "controller %d: flagged %s takes a copy back from clean %s" % (i, pd_name(d),
                                                                                                    pd_name(v.drives[src])),
                                 "the clean drive keeps serving", "a copyback onto a drive with a S.M.A.R.T alert")
-            members = [p.drives[x] for x in p.arrays[ref].get("drives", []) if x in p.drives and x != src]
+            # The members as the step began and as it ended (it may bring them back).
+            members = [p.drives[x] for x in p.arrays[ref].get("drives", []) if x in p.drives and x != src] + [
+                v.drives[x] for x in v.arrays.get(ref, {}).get("drives", []) if x in v.drives and x not in (src, dev)]
             size = p.arrays[ref].get("sizeBlocks", 0)
             eug = p.c.get("properties", {}).get("emergencyUgSpare")
             # A secure VD's data goes only to a drive that can encrypt.
@@ -1804,7 +1933,7 @@ class Checker:
                 usable = spare is not None and not spare.get("affinity") and (
                     not spare.get("dedicatedTo") or ref in spare["dedicatedTo"]) and c["state"] == HSP
                 usable = usable or was["state"] == UG and eug and c["state"] == UG and pc is not None \
-                    and pc["state"] == UG and not self.stale_member(i, c) and not in_foreign(v, cdev)
+                    and pc["state"] == UG and not self.keeps(i, c) and not in_foreign(v, cdev)
                 sec = c.get("security", {})
                 if cdev == dev or not usable or c.get("predictiveFailures") or cdev in busy or c.get("foreign") \
                         or c.get("preparedForRemoval") or sec.get("locked") or c.get("coercedBlocks", 0) < size \
@@ -1895,7 +2024,7 @@ class Checker:
     # row back onto the new drive in the lost row's slot, and a copy whose destination no
     # longer fits (flagged since it began, or unable to encrypt a secure VD's data) ends.
     # Idle spares and emergency spares beside a lost row are invariant 15's.
-    def nothing_waits(self, v, p, i, words, mem):
+    def nothing_waits(self, v, p, i, words, mem, allowed=lambda n: True):
         req = request(words)
         here = words[0] == "Tarnix" and drill_controller_of_request(req) == i
         named = named_drives(words) if here else set()
@@ -1907,6 +2036,12 @@ class Checker:
         due = {}
         # A request that names a drive, or puts members back by a restore, decides its row itself.
         kept = mem.setdefault("kept", {})
+        # A copy stopped by a request naming either of its drives is decided for both.
+        if has(req, "-pdcpybk", "-stop"):
+            for op in p.ops:
+                pair = [p.drives.get(op.get(x), {}) for x in ("source", "target")]
+                if op.get("kind") == "copyback" and any(pd_name(x) in named for x in pair if x):
+                    named = named | {pd_name(x) for x in pair if x}
         for s, dev in v.serials.items():
             state = v.drives[dev]["state"]
             if pd_name(v.drives[dev]) in named or here and "-cfgrestore" in req:
@@ -1967,17 +2102,28 @@ class Checker:
                 gone = next((x for x in p.c.get("pulledDrives", []) if x.get("serial") == lost.rows[k]), None)
                 slot = pd_name(gone) if gone is not None else None
             if slot is not None and lost is not None:
-                reverts[d.get("serial")] = (lost.uid, ref, k, slot)
+                old = reverts.get(d.get("serial"))
+                trip = old is not None and old[:3] == (lost.uid, ref, k) and old[4]
+                reverts[d.get("serial")] = (lost.uid, ref, k, slot, trip, (d.get("interface"), d.get("media")))
         copy_on = not props.get("copybackDisabled", False)
-        for s, (uid, ref, k, slot) in sorted(reverts.items()):
+        # What the row owes lasts while the row stands, the spare pulled or moved away and back
+        # meanwhile (a trip: what is then due is invariant 28's).
+        owed = set()
+        for s, (uid, ref, k, slot, trip, kind) in sorted(reverts.items()):
             dev = v.serials.get(s)
             a = self.ledger.arrays.get((i, ref))
             rows = v.arrays.get(ref, {}).get("drives", [])
-            if dev is None or a is None or a.uid != uid or k >= len(rows) or rows[k] not in (dev, MISSING):
+            if a is None or a.uid != uid or k >= len(rows) or rows[k] not in (dev, MISSING):
                 del reverts[s]
                 continue
+            if dev is None and not trip:
+                trip = True
+                reverts[s] = (uid, ref, k, slot, trip, kind)
+            if trip:
+                owed.add(("revert", s))
             new = next((x for x in v.drives.values() if pd_name(x) == slot), None)
             vds = v.vds_of_array(ref)
+            spare = pd_name(v.drives[dev]) if dev is not None else "the spare gone"
             # The spare's row lost again (the spare offline or failed in it, or gone from it):
             # the new drive in the slot rebuilds it, as a replacement in an empty row does.
             lost = rows[k] == MISSING or v.drives[dev]["state"] in (OFFLINE, FAILED)
@@ -1987,17 +2133,17 @@ class Checker:
                     or new.get("coercedBlocks", 0) < v.arrays[ref].get("sizeBlocks", 0) \
                     or any(x.get("encryption") for x in vds) and not new.get("security", {}).get("fdeCapable") \
                     or new.get("serial") in kept or self.stale_member(i, new) or new.get("serial") == s \
-                    or (new.get("interface"), new.get("media")) != (v.drives[dev].get("interface"), v.drives[dev].get("media")):
+                    or (new.get("interface"), new.get("media")) != kind:
                 continue
             if lost:
                 if props.get("autoRebuild", True) and quiet(ref):
-                    due[("revert", s)] = ("the new drive %s beside the lost row of %s" % (slot, pd_name(v.drives[dev])),
+                    due[("revert", s)] = ("the new drive %s beside the lost row of %s" % (slot, spare),
                                           "row %d of array %d rebuilding onto the new drive in its slot" % (k, ref))
                 continue
             if not copy_on or v.drives[dev]["state"] != ONLINE or dev in busy \
                     or any(x["state"] != VD_OPTIMAL or x["targetId"] in worked for x in vds):
                 continue
-            due[("revert", s)] = ("revertible spare %s's copy back onto %s" % (pd_name(v.drives[dev]), slot),
+            due[("revert", s)] = ("revertible spare %s's copy back onto %s" % (spare, slot),
                                   "row %d of array %d copied back onto the new drive in its slot" % (k, ref))
         # Copies whose destination no longer fits.
         copies = mem.setdefault("copies", {})
@@ -2009,7 +2155,7 @@ class Checker:
             key = (src.get("serial"), t.get("serial"))
             now[key] = copies.get(key, bool(t.get("predictiveFailures")) or pd_name(t) in named)
             vds = v.vds_of_drive(op["source"])
-            if any(x.get("encryption") for x in vds) and not t.get("security", {}).get("fdeCapable"):
+            if any(x.get("encryption") for x in vds) and not t.get("security", {}).get("fdeCapable") and allowed(23):
                 raise Violation(23, "controller %d: a copy of secure VD %d runs onto %s, which cannot encrypt"
                                 % (i, vds[0]["targetId"], pd_name(t)), "the copy ended (or the request refused)",
                                 "a copyback from %s onto it" % pd_name(src))
@@ -2022,11 +2168,14 @@ class Checker:
             ended = {m.group(1) for m in (re.match(r"Copyback complete on PD (\S+)$", e["description"])
                                           for e in new_events(v, p)) if m}
             for key, (what, expected) in sorted(was.items()):
+                number = 28 if key in mem.get("owed", ()) else 23
+                if not allowed(number):
+                    continue
                 if key in due or key[0] == "flagged" and v.drives.get(v.serials.get(key[1][1]), {}).get("slot") is not None \
                         and pd_name(v.drives[v.serials[key[1][1]]]) in ended:
-                    raise Violation(23, "controller %d: %s waits" % (i, what), expected,
+                    raise Violation(number, "controller %d: %s waits" % (i, what), expected,
                                     "as it was before %s" % line_text(words))
-        mem["due"] = due
+        mem["due"], mem["owed"] = due, owed
 
     # 24. A record that names an array, a VD or a row names one that exists here (the one it
     # was made for), or a foreign configuration the drive offers.
@@ -2040,10 +2189,15 @@ class Checker:
             if made.setdefault(key, uid) != uid:
                 raise Violation(24, "controller %d: %s names an array made since" % (i, what), expected,
                                 "array number %d reused by a new array" % key[-1])
-        for dev, d in sorted(v.drives.items()):
-            rt = d.get("revertTo")
-            if rt is None:
-                continue
+        # A copy back is kept on the spare (revertTo: its array) or on the row it is owed to (the
+        # array's revertTo list: the row, the spare that holds it by serial).
+        records = [(dev, d, d["revertTo"]) for dev, d in sorted(v.drives.items()) if d.get("revertTo") is not None]
+        for ref, arr in sorted(v.arrays.items()):
+            for owed in arr.get("revertTo", []) or []:
+                dev = v.serials.get(owed.get("holder")) if hasattr(v, "serials") else None
+                if dev is not None:
+                    records.append((dev, v.drives[dev], dict(owed, array=ref)))
+        for dev, d, rt in records:
             ref = rt.get("array")
             what = "%s's copy back" % pd_name(d)
             # Its drive out of the row (failed, taken offline and replaced) may keep it; a member
@@ -2214,10 +2368,11 @@ class Checker:
 
     @staticmethod
     def dedicated_refs(req, view):
-        """The arrays -ArrayN names: N counts the arrays in the configuration's order (-1: none such)."""
+        """The arrays -ArrayN (or -ArrayN,M,...) names: N counts the arrays in the configuration's
+        order (-1: none such)."""
         order = list(view.arrays)
         return [order[n] if n < len(order) else -1
-                for w in req for m in [re.match(r"-array(\d+)$", w)] if m for n in [int(m.group(1))]]
+                for w in req for m in [re.match(r"-array(\d+(?:,\d+)*)$", w)] if m for n in map(int, m.group(1).split(","))]
 
     def drive_rule(self, p, i, name, refs, grow=False):
         """The first rule a drive breaks to take a row or a spare's place, in the order the
@@ -2671,7 +2826,8 @@ class Generator:
 
     def __init__(self, seed):
         self.rng = random.Random(seed)
-        self.plan = []  # the rest of a chain: (controller, a function of the drive pools)
+        self.plan = []  # the rest of a chain: (controller, a function of the drive pools, the chain's name)
+        self.kind = None  # the name of the chain the last step drawn is of (None: a step alone)
         self.keys = {}  # controller -> the security key last set there, as far as the steps tell
 
     def note(self, words, rc):
@@ -2732,11 +2888,12 @@ class Generator:
         r = self.rng
         ctrls = state["controllers"]
         while self.plan and r.random() < 0.85:
-            ci, fn = self.plan.pop(0)
+            ci, fn, self.kind = self.plan.pop(0)
             if ci < len(ctrls):
                 words = fn(self.pools(ctrls[ci]))
                 if words:
                     return words
+        self.kind = None
         ci = r.randrange(len(ctrls))
         # Another controller, for moves (the next one round).
         elsewhere = (ci + r.randrange(1, len(ctrls))) % len(ctrls) if len(ctrls) > 1 else ci
@@ -2960,7 +3117,7 @@ class Generator:
         def later(*fns):
             """The chain's next steps: functions of the drive pools of this controller, or
             (controller, function) for another's."""
-            self.plan[:0] = [fn if isinstance(fn, tuple) else (ci, fn) for fn in fns]
+            self.plan[:0] = [fn + (self.kind,) if isinstance(fn, tuple) else (ci, fn, self.kind) for fn in fns]
 
         def clock(*choices_):
             return lambda pools: ["quarnsim", "clock", "+%d" % r.choice(choices_ or (300, 600, 900, 1200, 1800))]
@@ -3481,8 +3638,120 @@ class Generator:
             later(*steps, *([lambda pools: ["Tarnix", "-AdpSetProp", "ENABLEEUG", "0", a]] if r.random() < 0.5 else []))
             return ["Tarnix", "-AdpSetProp", "ENABLEEUG", "1", a]
 
+        def scatter():
+            # Every drive of an array moved to another controller in an order drawn, one pulled
+            # from it earlier among them (a spare taking its row meanwhile, moved last); then the
+            # foreign configuration there scanned, previewed or imported.
+            o = elsewhere
+            tids = [t for t, x in v.vds.items() if len(x.get("arrays", [])) == 1 and x["arrays"][0] in v.arrays]
+            if not tids:
+                return create()
+            t = r.choice(tids)
+            rows = [pd_name(v.drives[dev]) for dev in v.arrays[v.vds[t]["arrays"][0]].get("drives", []) if dev in v.drives]
+            if not rows:
+                return create()
+            order = r.sample(rows, len(rows))
+            steps = []
+            if rows and r.random() < 0.7:
+                first = r.choice(rows)
+                steps += ([lambda pools: ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[%s]" % some(pools["good"]), a]]
+                          if r.random() < 0.6 else []) + [lambda pools: ["quarnsim", "drive", "remove", first] + ctl,
+                                                          clock(60, 3600, 100000)]
+            for x in order:
+                steps += [lambda pools, x=x: ["quarnsim", "drive", "remove", x, "--controller", str(o)],
+                          lambda pools, x=x: ["quarnsim", "drive", "move", x, "--to", str(o)] + ctl]
+                if r.random() < 0.3:
+                    steps.append(clock(60, 600))
+            box = [None]
+
+            def rest(pools):
+                # A drive of the virtual drive still here (the spare that took a row).
+                left = [n for n, tt in pools["vd_of"].items() if tt == t and n not in order]
+                box[0] = left[0] if left else None
+                return box[0] and ["quarnsim", "drive", "remove", box[0], "--controller", str(o)]
+            steps += [rest, lambda pools: box[0] and ["quarnsim", "drive", "move", box[0], "--to", str(o)] + ctl,
+                      (o, lambda pools: ["Tarnix", "-CfgForeign", r.choice(["-Scan", "-Preview", "-Import"]), "-a%d" % o]),
+                      clock(60, 3600)]
+            later(*steps[1:])
+            return steps[0](self.pools(ctrls[ci]))
+
+        def spare_trip():
+            # A revertible spare rebuilds a lost member's row; while its rebuild runs or its row owes
+            # the copy back, it is pulled and put back, moved away and back or for good, or taken
+            # offline and online; the failed slot refilled (or the failed drive made good) before or
+            # after it leaves.
+            chosen = pick(good, 4)
+            if len(chosen) < 4:
+                return create()
+            x, y, z, sp = chosen
+            o = elsewhere
+            trip = r.choice(["reseat", "offline"] + (["home", "away"] if o != ci else []))
+            go = {"reseat": [lambda pools: ["quarnsim", "drive", "remove", sp] + ctl, clock(60, 600),
+                             lambda pools: ["quarnsim", "drive", "insert", sp] + ctl],
+                  "offline": [lambda pools: ["Tarnix", "-PDOffline", "-PhysDrv[%s]" % sp, a],
+                              lambda pools: ["Tarnix", "-PDOnline", "-PhysDrv[%s]" % sp, a]],
+                  "home": [lambda pools: ["Tarnix", "-AdpSetProp", "RstrHotSpareOnInsert", str(r.randint(0, 1)), a],
+                           lambda pools: ["quarnsim", "drive", "remove", sp, "--controller", str(o)],
+                           lambda pools: ["quarnsim", "drive", "move", sp, "--to", str(o)] + ctl, clock(60, 600),
+                           lambda pools: ["quarnsim", "drive", "move", sp, "--to", str(ci), "--controller", str(o)]],
+                  "away": [lambda pools: ["quarnsim", "drive", "remove", sp, "--controller", str(o)],
+                           lambda pools: ["quarnsim", "drive", "move", sp, "--to", str(o)] + ctl]}[trip]
+            fill = r.choice([lambda pools: ["quarnsim", "drive", "replace", x] + ctl,
+                             lambda pools: ["Tarnix", "-PDMakeGood", "-PhysDrv[%s]" % x, a]])
+            made = r.choice([["-r1[%s,%s]" % (x, y)], ["-r5[%s,%s,%s]" % (x, y, z)]])
+            steps = [lambda pools: ["Tarnix", "-CfgLdAdd"] + made + [a],
+                     lambda pools: ["Tarnix", "-PDHSP", "-Set"] + (["-Dedicated", "-Array%d" % pools["array_of"].get(
+                         x, 0)] if r.random() < 0.4 else []) + ["-PhysDrv[%s]" % sp, a],
+                     lambda pools: ["quarnsim", "drive", "fail", x] + ctl, clock(60, 600, 4000, 8000, 20000)]
+            steps += [fill] + go if r.random() < 0.4 else go + [fill]
+            later(*steps[1:], clock(3600, 100000), clock(3600, 100000))
+            return steps[0](self.pools(ctrls[ci]))
+
+        def dedicated_delete():
+            # A spare dedicated to two arrays holds a row of one while the other is deleted; the
+            # lost member replaced, then a new array on the freed number loses a member.
+            g = pick(good, 5)
+            if len(g) < 5:
+                return create()
+            g += g[2:4]  # the deleted mirror's drives make the new one
+            later(lambda pools: ["Tarnix", "-CfgLdAdd", "-r1[%s,%s]" % (g[2], g[3]), a],
+                  lambda pools: ["Tarnix", "-PDHSP", "-Set", "-Dedicated", "-Array%d,%d" % (
+                      pools["array_of"].get(g[0], 0), pools["array_of"].get(g[2], 1)), "-PhysDrv[%s]" % g[4], a],
+                  lambda pools: ["quarnsim", "drive", "fail", g[0]] + ctl, clock(60, 600, 4000),
+                  lambda pools: ["Tarnix", "-CfgLdDel", "-L%d" % pools["vd_of"].get(g[2], 1), a],
+                  lambda pools: ["quarnsim", "drive", "replace", g[0]] + ctl, clock(4000, 8000),
+                  lambda pools: ["Tarnix", "-CfgLdAdd", "-r1[%s,%s]" % (g[5], g[6]), a],
+                  lambda pools: ["quarnsim", "drive", "fail", g[5]] + ctl, clock(60, 4000))
+            return ["Tarnix", "-CfgLdAdd", "-r1[%s,%s]" % (g[0], g[1]), a]
+
+        def added_trip():
+            # A reconstruction's added drive pulled and put back, or moved away and back, while
+            # automatic rebuild is off; then on again.
+            tids = [t for t, x in v.vds.items() if x["state"] == VD_OPTIMAL and len(x.get("arrays", [])) == 1]
+            x, o = some(good), elsewhere
+            start = lambda pools: ["Tarnix", "-LDRecon", "-Start", "-r%d" % r.choice([5, 5, 6, 0]), "-Add", "-PhysDrv[%s]" % x,
+                                   "-L%d" % (r.choice(tids) if tids else max(pools["vds"] or [0])), a]
+            # None such: a new mirror to grow.
+            first = [] if tids and r.random() < 0.7 else [
+                lambda pools: ["Tarnix", "-CfgLdAdd", "-r1[%s]" % ",".join(pick([n for n in good if n != x], 2)), a]]
+            trip = [lambda pools: ["quarnsim", "drive", "remove", x] + ctl, clock(60, 600),
+                    lambda pools: ["quarnsim", "drive", "insert", x] + ctl]
+            if o != ci and r.random() < 0.5:
+                trip = [lambda pools: ["quarnsim", "drive", "remove", x, "--controller", str(o)],
+                        lambda pools: ["quarnsim", "drive", "move", x, "--to", str(o)] + ctl,
+                        lambda pools: ["quarnsim", "drive", "move", x, "--to", str(ci), "--controller", str(o)]]
+            steps = first + [start, clock(1, 60, 600), lambda pools: ["Tarnix", "-AdpAutoRbld", "-Dsbl", a], *trip,
+                             lambda pools: ["Tarnix", "-AdpAutoRbld", "-Enbl", a], clock(3600, 100000)]
+            later(*steps[1:])
+            return steps[0](self.pools(ctrls[ci]))
+
         add(6, recon)
         add(2, lower)
+        if len(ctrls) > 1:
+            add(2, scatter)
+        add(2, spare_trip)
+        add(1, dedicated_delete)
+        add(2, added_trip)
         add(2 if any(d.get("security", {}).get("fdeCapable") for d in drives) else 0, locked)
         add(2, emergency)
         add(1, secure_work)
@@ -3524,11 +3793,15 @@ class Generator:
         add(1, lambda: ["Tarnix", "-LDMakeSecure", "-L" + vd(), a])
         total = sum(w for w, _ in choices)
         x = r.uniform(0, total)
-        for w, fn in choices:
+        fn = choices[-1][1]
+        for w, f in choices:
             x -= w
             if x <= 0:
-                return fn()
-        return choices[-1][1]()
+                fn = f
+                break
+        # A chain drawn by name is tallied by it, each of its steps.
+        self.kind = None if fn.__name__ == "<lambda>" else fn.__name__
+        return fn() or create()
 
 
 # ---------------------------------------------------------------- one run
@@ -3630,8 +3903,9 @@ def explore(build, seed, steps, counts, progress=None, ignore=(), past=None):
                 rc, _, _ = runner.run(words)
                 gen.note(words, rc)
                 counts["accepted"] = counts.get("accepted", 0) + (rc == 0)
-                tally = kinds.setdefault(step_kind(words), [0, 0])
-                tally[0 if rc == 0 else 1] += 1
+                for kind in [step_kind(words)] + (["drawn " + gen.kind] if gen.kind else []):
+                    tally = kinds.setdefault(kind, [0, 0])
+                    tally[0 if rc == 0 else 1] += 1
                 cur = runner.state()
                 checker.check(prev, cur, words, rc)
             except Violation as v:
