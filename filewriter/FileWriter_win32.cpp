@@ -315,7 +315,8 @@ std::string programName() {
     char path[MAX_PATH];
     DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
     std::string name(path, n < sizeof path ? n : 0);
-    name.erase(0, folderPart(name).size());
+    size_t slash = name.find_last_of("\\/");
+    if (slash != std::string::npos) name.erase(0, slash + 1);
     if (name.size() > 4 && _stricmp(name.c_str() + name.size() - 4, ".exe") == 0) name.resize(name.size() - 4);
     return name.empty() ? "program" : name;
 }

@@ -54,7 +54,7 @@ static bool pathExists(const char* path) {
         size_t len = end ? static_cast<size_t>(end - ext) : strlen(ext);
         char named[SEQ_FOLDER_SIZE * 2];
         int k = snprintf(named, sizeof named, "%s%.*s", path, static_cast<int>(len), ext);
-        if (k > 0 && k < static_cast<int>(sizeof named) && plat::fsAttributes(named, &attrs) == 0) return true;
+        if (static_cast<size_t>(k) < sizeof named && plat::fsAttributes(named, &attrs) == 0) return true;
         if (!end) return false;
         ext = end + 1;
     }

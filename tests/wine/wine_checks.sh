@@ -1074,8 +1074,9 @@ copy onto NUL: 5
         fresh "$sweep"
         for name in 表.txt ソ.txt; do
             printf 'cut' >"$sweep/$name.tmp.4242.0badf00d"
-            (cd "$sweep" && LOCPATH="$locales" LC_ALL=ja_JP.UTF-8 wine "$build/ReplaceFile.exe" "$name" new \
-                >"$work/out.txt")
+            # The shell itself has no such locale: its warning is not Wine's.
+            (cd "$sweep" && { export LOCPATH="$locales" LC_ALL=ja_JP.UTF-8; } 2>/dev/null &&
+                wine "$build/ReplaceFile.exe" "$name" new >"$work/out.txt")
             expect_code "sweep under code page 932: $name" $? 0
             expect_crlf "sweep under code page 932: $name: code page" "$work/out.txt" $'code page 932\n'
         done
