@@ -52,9 +52,8 @@ static bool pathExists(const char* path) {
     for (const char* ext = extensions;;) {
         const char* end = strchr(ext, ';');
         size_t len = end ? static_cast<size_t>(end - ext) : strlen(ext);
-        char named[SEQ_FOLDER_SIZE * 2];
-        int k = snprintf(named, sizeof named, "%s%.*s", path, static_cast<int>(len), ext);
-        if (static_cast<size_t>(k) < sizeof named && plat::fsAttributes(named, &attrs) == 0) return true;
+        const std::string named = std::string(path) + std::string(ext, len);
+        if (plat::fsAttributes(named.c_str(), &attrs) == 0) return true;
         if (!end) return false;
         ext = end + 1;
     }
