@@ -1062,7 +1062,7 @@ module: a file
 copy onto NUL: 5
 "
     # Under code page 932 the file writer's sweep splits a path by characters:
-    # the copy a cut run left beside 表.txt or ソ.txt (whose second byte is a
+    # the copy a cut run left beside 表.txt or d\ソ.txt (whose second byte is a
     # backslash's) is removed once the file is written anew. Wine takes its
     # code page from the host's locale, made here from its source.
     local locales="$build/wine-locales"
@@ -1072,16 +1072,17 @@ copy onto NUL: 5
     if [ -e "$locales/ja_JP.UTF-8" ]; then
         local sweep="$work/sweep932" name
         fresh "$sweep"
-        for name in 表.txt ソ.txt; do
+        mkdir "$sweep/d"
+        for name in 表.txt d/ソ.txt; do
             printf 'cut' >"$sweep/$name.tmp.4242.0badf00d"
             # The shell itself has no such locale: its warning is not Wine's.
             (cd "$sweep" && { export LOCPATH="$locales" LC_ALL=ja_JP.UTF-8; } 2>/dev/null &&
-                wine "$build/ReplaceFile.exe" "$name" new >"$work/out.txt")
+                wine "$build/ReplaceFile.exe" "${name//\//\\}" new >"$work/out.txt")
             expect_code "sweep under code page 932: $name" $? 0
             expect_crlf "sweep under code page 932: $name: code page" "$work/out.txt" $'code page 932\n'
         done
-        expect "sweep under code page 932: what is left" <(LC_ALL=C ls "$sweep") $'ソ.txt\n表.txt\n'
-        expect "sweep under code page 932: written" "$sweep/表.txt" "new"
+        expect "sweep under code page 932: what is left" <(cd "$sweep" && find . -type f | LC_ALL=C sort) $'./d/ソ.txt\n./表.txt\n'
+        expect "sweep under code page 932: written" "$sweep/d/ソ.txt" "new"
     else
         echo "note: sweep under code page 932 not checked: no ja_JP locale can be made here (localedef, its sources)"
     fi
