@@ -1,6 +1,7 @@
 // What a drive carries of the configuration it left (sim/Carried.h).
 #include "sim/Carried.h"
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <utility>
@@ -14,137 +15,125 @@ namespace simcfg {
 namespace {
 
 constexpr uint16_t kMissingRow = 0xFFFF;
-constexpr uint32_t kVdStateChangeCode = 0x0051;
-constexpr size_t kVdStateArgBytes = 12;  // target id, 3 bytes, previous state, new state
 
 sim::Json& foreignListOf(sim::Json& c) {
     if (!c.contains("foreignConfigs") || !c["foreignConfigs"].is_array()) c["foreignConfigs"] = sim::Json::array();
     return c["foreignConfigs"];
 }
 
-// The argument bytes of a logged event (its hexadecimal text), as far as they read.
-std::vector<uint8_t> argBytes(const std::string& hex) {
-    std::vector<uint8_t> out;
-    for (size_t at = 0; at + 1 < hex.size(); at += 2) {
-        const std::string two = hex.substr(at, 2);
-        if (two.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) break;
-        out.push_back(static_cast<uint8_t>(std::stoul(two, nullptr, 16)));
-    }
-    return out;
+// Whether a virtual drive on array `ref` is in use (not offline).
+bool inUse(const sim::Json& c, const sim::Json& ref) {
+    for (const auto& v : arr(configIn(c), "virtualDrives"))
+        for (const auto& r : arr(v, "arrays"))
+            if (r == ref && v.value("state", 3) != 0) return true;
+    return false;
 }
 
-// The virtual drives of `targets` the event ends (a deletion, a clear) leave them: a later
-// virtual drive with such a target id is another.
-void endTargets(const sim::Json& e, std::set<int>& targets) {
-    const uint32_t code = e.value("code", 0u);
-    if (code == sim::eventEntry(sim::Event::kConfigCleared).code) targets.clear();
-    if (code != sim::eventEntry(sim::Event::kVdDeleted).code) return;
-    const std::vector<uint8_t> args = argBytes(e.value("args", ""));
-    if (!args.empty()) targets.erase(args[0]);
+// Whether a present drive (not `but`) offers the foreign configuration `guid`: unconfigured,
+// carrying it, its array not the controller's.
+bool offers(const sim::Json& c, const sim::Json& d, const std::string& guid, const sim::Json* but) {
+    const auto onDisk = d.find("onDisk");
+    if (&d == but || onDisk == d.end() || !onDisk->is_object() || onDisk->value("guid", "") != guid ||
+        d.value("state", 0) != 0)
+        return false;
+    for (const auto& a : arr(configIn(c), "arrays"))
+        if (a.value("guid", sim::Json()) == onDisk->value("arrayGuid", sim::Json())) return false;
+    return true;
+}
+
+// The foreign configuration `guid` built again from the drives present that offer it (not
+// `but`): from the newest record (a holder's at a tie), each row to the newest of its drives
+// (its holder at a tie). It goes when no drive is left.
+void gatherForeign(sim::Json& c, const std::string& guid, const sim::Json* but) {
+    sim::Json& list = foreignListOf(c);
+    size_t at = 0;
+    while (at < list.size() && list[at].value("guid", "") != guid) ++at;
+    std::vector<sim::Json*> drives;
+    for (sim::Json& d : c["drives"])
+        if (offers(c, d, guid, but)) drives.push_back(&d);
+    if (drives.empty()) {
+        if (at < list.size()) list.erase(list.begin() + static_cast<std::ptrdiff_t>(at));
+        return;
+    }
+    // The newest first; at a tie a drive holding its row first.
+    std::stable_sort(drives.begin(), drives.end(), [](const sim::Json* x, const sim::Json* y) {
+        const uint32_t a = carriedSeq((*x)["onDisk"]), b = carriedSeq((*y)["onDisk"]);
+        return a != b ? a > b : x->value("foreign", false) && !y->value("foreign", false);
+    });
+    if (at == list.size()) list.push_back(sim::Json{{"guid", guid}});
+    sim::Json& fc = list[at];
+    fc["config"] = (*drives[0])["onDisk"].value("config", sim::Json::object());
+    for (auto& a : fc["config"]["arrays"])
+        for (auto& row : a["drives"]) row = kMissingRow;
+    for (sim::Json* d : drives) {
+        (*d)["foreign"] = false;
+        const sim::Json& onDisk = (*d)["onDisk"];
+        const sim::Json where = onDisk.value("row", sim::Json());
+        for (auto& a : fc["config"]["arrays"]) {
+            sim::Json& rows = a["drives"];
+            if (a["ref"] != onDisk.value("array", sim::Json()) || !where.is_number_unsigned() ||
+                where.get<size_t>() >= rows.size() || rows[where.get<size_t>()] != kMissingRow)
+                continue;
+            rows[where.get<size_t>()] = d->value("deviceId", kMissingRow);
+            (*d)["foreign"] = true;
+            break;
+        }
+    }
 }
 
 }  // namespace
 
-bool writtenSince(const sim::Json& c, const std::set<int>& of, uint32_t since) {
-    static const sim::Json none = sim::Json::object();
-    const auto events = c.find("events");
-    const sim::Json& log = arr(events != c.end() ? *events : none, "log");
-    if (log.empty() || log[0].value("seq", 0u) > since) return true;
-    std::set<int> targets = of;
-    uint64_t from = 0;  // the moment of the first event after `since`
-    for (const auto& e : log) {
-        if (e.value("seq", 0u) <= since) continue;
-        if (from == 0) from = e.value("time", uint64_t(0));
-        endTargets(e, targets);
-        if (targets.empty()) return false;
-        if (e.value("code", 0u) != kVdStateChangeCode) continue;
-        const std::vector<uint8_t> args = argBytes(e.value("args", ""));
-        if (args.empty() || !targets.count(args[0])) continue;
-        if (args.size() < kVdStateArgBytes || (args[8] | args[9] | args[10] | args[11]) != 0) return true;
-        // It went offline only after time had passed in use.
-        if ((args[4] | args[5] | args[6] | args[7]) != 0 && e.value("time", uint64_t(0)) > from) return true;
+uint32_t arraySeq(const sim::Json& array) { return array.value("seq", 1u); }
+
+void raiseSeqs(sim::Json& c, const std::set<int>& changed) {
+    auto cfg = c.find("config");
+    if (cfg == c.end() || !cfg->is_object() || !cfg->contains("arrays")) return;
+    for (sim::Json& a : (*cfg)["arrays"]) {
+        bool raise = changed.count(a.value("ref", -1)) > 0;
+        // A member lost in its row that holds the array's number misses the writes in use.
+        if (!raise && inUse(c, a["ref"]))
+            for (const auto& id : arr(a, "drives")) {
+                const sim::Json* d = id.is_number_unsigned() ? sim::findDrive(c, id.get<uint16_t>()) : nullptr;
+                raise = raise || (d && d->value("heldSeq", 0u) == arraySeq(a));
+            }
+        if (raise) a["seq"] = arraySeq(a) + 1;
     }
-    return false;
 }
 
-bool dataCurrent(const sim::Json& c, const sim::Json& onDisk) {
-    if (!onDisk.is_object() || !onDisk.value("current", false)) return false;
-    if (!onDisk.contains("leftAt")) return true;
-    const uint32_t leftAt = onDisk.value("leftAt", 0u);
-    std::set<int> targets;
-    auto config = onDisk.find("config");
-    if (config != onDisk.end())
-        for (const auto& v : arr(*config, "virtualDrives")) {
-            const sim::Json target = v.value("targetId", sim::Json());
-            if (target.is_number_integer()) targets.insert(target.get<int>());
-        }
-    auto events = c.find("events");
-    if (events == c.end()) return false;
-    const sim::Json& log = arr(*events, "log");
-    // A log that no longer reaches back to the drive's removal tells nothing: not current.
-    if (log.empty() || log[0].value("seq", 0u) > leftAt) return false;
-    for (const auto& e : log) {
-        if (e.value("seq", 0u) <= leftAt) continue;
-        endTargets(e, targets);
-        if (targets.empty()) return true;
-        if (e.value("code", 0u) != kVdStateChangeCode) continue;
-        // The virtual drive and its new state; one whose new state does not read came back too.
-        const std::vector<uint8_t> args = argBytes(e.value("args", ""));
-        if (args.empty() || !targets.count(args[0])) continue;
-        if (args.size() < kVdStateArgBytes || (args[8] | args[9] | args[10] | args[11]) != 0) return false;
-    }
-    return true;
+uint32_t carriedSeq(const sim::Json& onDisk) { return onDisk.is_object() ? onDisk.value("seq", 0u) : 0; }
+
+bool carriesCurrent(const sim::Json& array, const sim::Json& onDisk) { return carriedSeq(onDisk) == arraySeq(array); }
+
+uint32_t newestCarried(sim::Json& c, const sim::Json& array) {
+    uint32_t newest = 0;
+    for (const auto& id : arr(array, "drives"))
+        if (const sim::Json* d = id.is_number_unsigned() ? sim::findDrive(c, id.get<uint16_t>()) : nullptr)
+            if (d->value("foreign", false)) newest = std::max(newest, carriedSeq(d->value("onDisk", sim::Json())));
+    return newest;
 }
 
 void offerForeign(sim::Json& c, sim::Json& drive, sim::Json onDisk) {
-    const uint16_t id = drive.value("deviceId", kMissingRow);
-    onDisk["current"] = dataCurrent(c, onDisk);
-    onDisk.erase("leftAt");
-    sim::Json& list = foreignListOf(c);
-    sim::Json* fc = nullptr;
-    for (auto& f : list)
-        if (f.value("guid", "") == onDisk.value("guid", "")) fc = &f;
-    if (!fc) {
-        sim::Json config = onDisk.value("config", sim::Json::object());
-        for (auto& a : config["arrays"])
-            for (auto& row : a["drives"]) row = kMissingRow;
-        list.push_back(sim::Json{{"guid", onDisk.value("guid", "")}, {"config", std::move(config)}});
-        fc = &list.back();
-    }
-    const sim::Json where = onDisk["row"];
-    for (auto& a : (*fc)["config"]["arrays"]) {
-        if (a["ref"] != onDisk["array"]) continue;
-        sim::Json& rows = a["drives"];
-        // A second copy of a row that a drive already holds is no member, but its disk still
-        // carries it: taken elsewhere, the drive offers it there.
-        if (!where.is_number_unsigned() || where.get<size_t>() >= rows.size() ||
-            rows[where.get<size_t>()] != kMissingRow)
-            break;
-        const size_t row = where.get<size_t>();
-        rows[row] = id;
-        drive["foreign"] = true;
-        drive["onDisk"] = std::move(onDisk);
-        return;
-    }
+    const std::string guid = onDisk.value("guid", "");
     drive["onDisk"] = std::move(onDisk);
+    gatherForeign(c, guid, nullptr);
+}
+
+void forgetForeign(sim::Json& c, const std::string& guid) {
+    for (sim::Json& d : c["drives"])
+        if (offers(c, d, guid, nullptr)) {
+            d["foreign"] = false;
+            d.erase("onDisk");
+        }
 }
 
 void withdrawForeign(sim::Json& c, sim::Json& drive) {
-    if (!drive.contains("onDisk")) return;
-    const uint16_t id = drive.value("deviceId", kMissingRow);
-    sim::Json& list = foreignListOf(c);
-    const std::string guid = drive["onDisk"].value("guid", "");
-    for (size_t f = 0; f < list.size(); ++f) {
-        if (list[f].value("guid", "") != guid) continue;
-        bool held = false;
-        for (auto& a : list[f]["config"]["arrays"])
-            for (auto& row : a["drives"]) {
-                if (row == id) row = kMissingRow;
-                held = held || row != kMissingRow;
-            }
-        if (!held) list.erase(list.begin() + static_cast<std::ptrdiff_t>(f--));
-    }
+    const std::string guid = drive.value("onDisk", sim::Json::object()).value("guid", "");
     drive["foreign"] = false;
+    for (const auto& f : foreignListOf(c))
+        if (f.value("guid", "") == guid) {
+            gatherForeign(c, guid, &drive);
+            return;
+        }
 }
 
 namespace {

@@ -4,36 +4,52 @@
 
 #include <cstdint>
 #include <set>
+#include <string>
 
 #include "sim/SimCore.h"
 
 namespace simcfg {
 
+// An array's sequence number ("seq" on the array, 1 until first raised): the controller
+// raises it at each change of the array that its members present take and an absent one
+// misses (a virtual drive on it comes into use or changes while in use: a member lost or
+// back, a rebuilt row; a member lost in its row while the array stays in use) and writes
+// it to every member present in use, whose number is the array's. A member lost from
+// online in its row keeps the number it held then ("heldSeq", on the drive).
+uint32_t arraySeq(const sim::Json& array);
+// The changes of the controller's arrays, after its virtual drives' states were judged:
+// the arrays `changed` (spanned by a virtual drive whose state changed to one in use) and
+// every array in use beside a member lost in its row that still holds its number.
+void raiseSeqs(sim::Json& controller, const std::set<int>& changed);
+
 // What a drive that left its array carries on its disk ("onDisk", on the drive):
 //   "guid": the configuration it belongs to (the same for every drive of the arrays
 //       that share virtual drives), "arrayGuid": its array's identity (the array's "guid"),
-//   "array", "row": its place, "state": the state it left in, "current": whether its
-//       data was current when it left (its virtual drives offline, so nothing could be
-//       written after), "leftAt": the sequence number of its removal event on this
-//       controller (none once it moved to another),
+//   "array", "row": its place, "state": the state it left in, "seq": the array's number it
+//       was last written with (0: none, outdated: it left while its array stayed in use,
+//       or held nothing of its row),
 //   "config": the arrays and virtual drives of that configuration as they were,
 //   "rowGone": its row went from the array while it was away (rowsTakenOut).
-// Whether the drive's data is still current: it was when it left and none of its virtual
-// drives came back into use since (a state change to other than offline in the event log),
-// while it was there: a deletion or a clear ends it, and a later virtual drive with its
-// target id is another.
-bool dataCurrent(const sim::Json& controller, const sim::Json& onDisk);
+// A record without a number holds nothing current.
+uint32_t carriedSeq(const sim::Json& onDisk);
+// Whether the drive's data is its array's current copy: it carries the array's number,
+// wherever it has been.
+bool carriesCurrent(const sim::Json& array, const sim::Json& onDisk);
+// The newest number the foreign drives in the rows of `array` (a foreign configuration's)
+// carry: of them, only those carrying it hold the array's current data.
+uint32_t newestCarried(sim::Json& controller, const sim::Json& array);
 
-// Whether the virtual drives `targets` may have been written after the event `since`: one
-// came back from Offline, or went Offline only after time had passed, before a deletion or
-// a clear ended it, or the log no longer reaches back to it.
-bool writtenSince(const sim::Json& controller, const std::set<int>& targets, uint32_t since);
-// A drive whose configuration is not the controller's comes up foreign: it takes its row
-// in the foreign configuration of its "guid" (made, rows empty, by its first drive). One
-// whose row another drive holds there is no member, and keeps what its disk carries.
+// A drive whose configuration is not the controller's comes up foreign. The foreign
+// configuration of its "guid" is built from the newest record the drives present that
+// carry it hold (a member's at a tie); each row goes to the newest of its drives (the one
+// already holding it at a tie), and a drive left without a row is set aside: no member, it
+// keeps what its disk carries.
 void offerForeign(sim::Json& controller, sim::Json& drive, sim::Json onDisk);
-// A foreign drive that leaves: its row of its foreign configuration is empty again, and a
-// foreign configuration left without drives goes.
+// The foreign configuration `guid` is the controller's now, or cleared: every drive
+// present that carries it (its members, those set aside) carries nothing.
+void forgetForeign(sim::Json& controller, const std::string& guid);
+// A foreign drive that leaves: its foreign configuration is built again from the drives
+// left (a drive set aside takes the row it held), and goes when none is left.
 void withdrawForeign(sim::Json& controller, sim::Json& drive);
 // The rows `gone` of `array` went (a reconstruction's removal completed) and the rows after
 // them moved up: a drive that carries one of them is no member of the array any more (a

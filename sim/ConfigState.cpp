@@ -126,6 +126,35 @@ int spareRecord(uint16_t deviceId, uint8_t flags, const std::vector<uint16_t>& a
 
 bool dedicatedSpare(const sim::Json& spare) { return !arr(spare, "dedicatedTo").empty(); }
 
+std::string guidOf(sim::Json& c, sim::Json& array) {
+    if (!array.contains("guid")) {
+        const uint32_t n = c.value("nextArrayGuid", 1u);
+        c["nextArrayGuid"] = n + 1;
+        array["guid"] = std::to_string(c.value("libraryId", 0u)) + "-" + std::to_string(n);
+    }
+    return array["guid"].get<std::string>();
+}
+
+sim::Json spareNamed(sim::Json& c, const sim::Json& spare) {
+    sim::Json arrays = sim::Json::array();
+    for (const sim::Json& ref : arr(spare, "dedicatedTo"))
+        for (sim::Json& a : configOf(c)["arrays"])
+            if (a.value("ref", -1) == ref) arrays.push_back(guidOf(c, a));
+    return sim::Json{{"spare", spare}, {"arrays", std::move(arrays)}};
+}
+
+sim::Json spareRead(const sim::Json& c, const sim::Json& named) {
+    sim::Json spare = named.value("spare", sim::Json::object());
+    if (!dedicatedSpare(spare)) return spare;
+    sim::Json refs = sim::Json::array();
+    for (const sim::Json& guid : arr(named, "arrays"))
+        for (const sim::Json& a : arr(configIn(c), "arrays"))
+            if (a.value("guid", sim::Json()) == guid) refs.push_back(a.value("ref", sim::Json()));
+    if (refs.empty()) return sim::Json();
+    spare["dedicatedTo"] = std::move(refs);
+    return spare;
+}
+
 std::vector<Vd> virtualDrives(sim::Json& controller, const sim::Json& config) {
     std::vector<Vd> out;
     for (const auto& v : arr(config, "virtualDrives")) {

@@ -1,12 +1,15 @@
 // The controller's configuration as the state holds it:
 //   "arrays": [ { "ref", "drives": [deviceId...], "sizeBlocks" (per drive; default:
 //                 smallest coerced size of the members), "guid" (its identity, given
-//                 when a member first leaves it) } ]
+//                 when a member first leaves it or a record names it), "revertTo": [ {
+//                 "row", "holder" (the revertible spare's serial), "enclosureId", "slot",
+//                 "spare", "arrays" (spareNamed) }: the copy backs its rows owe ] } ]
 //   "virtualDrives": [ { "targetId", "raidLevel", "arrays": [ref...], ... } ] (sim/dcmd_cfg.h)
 //   "spares": [ { "deviceId", "dedicatedTo": [ref...], "revertible", "affinity" } ]
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "sim/SimCore.h"
@@ -89,5 +92,17 @@ inline uint8_t currentCacheOf(const sim::Json& vd) {
 int spareRecord(uint16_t deviceId, uint8_t flags, const std::vector<uint16_t>& arrays, sim::Json& out);
 // Whether a spare's record is of a dedicated spare (one that names arrays).
 bool dedicatedSpare(const sim::Json& spare);
+
+// An array's identity ("guid"), which it takes when first needed: the controller's library
+// id and a count, so that no other array, here or on another controller, has it.
+std::string guidOf(sim::Json& controller, sim::Json& array);
+
+// A spare's record kept while the drive is no spare (a copy back's source, a copy's
+// destination, a spare moved away): {"spare": the record, "arrays": the identities of the
+// arrays it is dedicated to}, which outlast their numbers.
+sim::Json spareNamed(sim::Json& controller, const sim::Json& spare);
+// The spare's record `named` (spareNamed) read afresh: its arrays as they stand now; null
+// when it was dedicated and none of its arrays is left.
+sim::Json spareRead(const sim::Json& controller, const sim::Json& named);
 
 }  // namespace simcfg

@@ -62,13 +62,6 @@ void setDriveState(sim::Json& system, sim::Json& c, sim::Json& d, int to, int8_t
     const int from = d.value("state", 0);
     if (from == to) return;
     d["state"] = to;
-    // A member lost (offline or failed) straight from online held its row's data then; one
-    // lost from any other state (a replacement, a stale member, a rebuild cut short) never did.
-    auto lost = [](int s) { return s == kOffline || s == kFailed; };
-    if (lost(to) && !lost(from)) {
-        if (from == kOnline) d["heldWhenLost"] = true;
-        else d.erase("heldWhenLost");
-    }
     if (logged) stateChangeEvent(system, c, d, from, to, cls);
 }
 

@@ -45,7 +45,6 @@ void stateChangeEvent(sim::Json& system, sim::Json& controller, const sim::Json&
 
 // The one setter of a drive's state: the drive takes state `to`, the change logged unless
 // the caller's own event tells it (`logged` false); nothing when it is in that state already.
-// A member lost straight from online is marked as holding its row's data ("heldWhenLost").
 // Only the doors call it: the role door for the state of a role a drive takes or leaves,
 // the operations door for the states work gives a drive it holds (rebuilding, then online
 // or offline again; a reconstruction's added drive failing in its row of the new layout).

@@ -2,6 +2,7 @@
 #include "sim/Operations.h"
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,6 +43,46 @@ Json& opsOf(Json& c) {
     return ops;
 }
 
+
+// The copy back row `row` of `array` owes (the array's "revertTo" entry for it), or null.
+Json* owedBy(Json& array, size_t row) {
+    auto list = array.find("revertTo");
+    if (list == array.end() || !list->is_array()) return nullptr;
+    for (Json& owed : *list)
+        if (owed.value("row", kNoRow) == row) return &owed;
+    return nullptr;
+}
+
+// The row owes nothing any more.
+void forgetOwed(Json& array, size_t row) {
+    auto list = array.find("revertTo");
+    if (list == array.end() || !list->is_array()) return;
+    for (size_t k = 0; k < list->size(); ++k)
+        if ((*list)[k].value("row", kNoRow) == row) list->erase(k--);
+    if (list->empty()) array.erase("revertTo");
+}
+
+// The row owes a copy back from `holder`, the revertible spare it rebuilt, onto the drive in
+// `slot` ({"enclosureId", "slot"}); `named` is the spare's record to be again
+// (simcfg::spareNamed).
+void owe(Json& array, size_t row, const Json& holder, const Json& slot, const Json& named) {
+    Json owed = named;
+    owed["row"] = row;
+    owed["holder"] = holder.value("serial", std::string());
+    owed["enclosureId"] = slot.value("enclosureId", 0xFFFF);
+    owed["slot"] = slot.value("slot", 0);
+    // `slot` may be the entry it replaces.
+    forgetOwed(array, row);
+    array["revertTo"].push_back(std::move(owed));
+}
+
+// The row of the array that names the drive, or kNoRow.
+size_t rowIn(const Json& array, int id) {
+    const Json& rows = simcfg::arr(array, "drives");
+    for (size_t row = 0; row < rows.size(); ++row)
+        if (rows[row] == id) return row;
+    return kNoRow;
+}
 
 // An event of a virtual drive's operation (a text without "%s" leaves the number out).
 void ldEvent(Json& system, Json& c, Event event, int target) {
@@ -110,10 +151,12 @@ bool lostSourceRow(Json& c, const Json& op, Json*& array, size_t& row) {
 void giveBackCopybackTarget(Json& system, Json& c, const Json& op) {
     Json* t = heldCopyTarget(c, op);
     if (!t) return;
-    const Json was = op.value("targetSpare", Json());
-    if (was.is_object()) {
-        simrole::Leave back(simrole::Role::kHotSpare);
-        back.spare = was;
+    // The spare's record is read afresh: its arrays as they stand now (one dedicated to
+    // arrays all gone is no spare).
+    if (const Json was = op.value("targetSpare", Json()); was.is_object()) {
+        const Json spare = simcfg::spareRead(c, was);
+        simrole::Leave back(spare.is_object() ? simrole::Role::kHotSpare : simrole::Role::kUnconfiguredGood);
+        back.spare = spare;
         simrole::leave(system, c, *t, back);
         return;
     }
@@ -139,17 +182,15 @@ Json slotOf(Json& c, int id) {
     return Json();
 }
 
-// A revertible spare's copy back (its record in the operation) that did not complete is
-// tried again once a good drive is back in the slot: the member remembers it again.
+// A revertible spare's copy back (its spare's record in the operation) that did not
+// complete is tried again once a good drive is back in the slot: the row owes it again.
 void revertLater(Json& c, const Json& op) {
     const Json spare = op.value("spare", Json());
     Json* source = driveById(c, op.value("source", -1));
-    const Json* array = source ? simcfg::arrayOf(c, static_cast<uint16_t>(op.value("source", kNoOpDrive))) : nullptr;
-    Json slot = slotOf(c, op.value("target", -1));
+    Json* array = source ? simcfg::arrayOf(c, static_cast<uint16_t>(op.value("source", kNoOpDrive))) : nullptr;
+    const Json slot = slotOf(c, op.value("target", -1));
     if (!spare.is_object() || !array || !slot.is_object() || source->value("state", 0) != simpd::kOnline) return;
-    slot["array"] = array->value("ref", 0);
-    slot["spare"] = spare;
-    (*source)["revertTo"] = slot;
+    owe(*array, rowIn(*array, op.value("source", -1)), *source, slot, spare);
 }
 
 // The drives a reconstruction held that joined no array are free again: unconfigured
@@ -201,8 +242,9 @@ bool finishCopyback(Json& system, Json& c, const Json& op) {
     // The member's data is off it: its S.M.A.R.T alert is served.
     end.source->erase("smartCopybackAt");
     simpd::driveOperationEvent(system, c, *end.destination, Event::kCopybackComplete);
-    // A revertible spare goes back to being the spare it was.
-    const Json spare = op.value("spare", Json());
+    // A revertible spare goes back to being the spare it was, its record read afresh.
+    const Json named = op.value("spare", Json());
+    const Json spare = named.is_object() ? simcfg::spareRead(c, named) : Json();
     simrole::Leave leaves;
     if (spare.is_object()) {
         leaves.to = simrole::Role::kHotSpare;
@@ -216,6 +258,25 @@ bool finishCopyback(Json& system, Json& c, const Json& op) {
     // A copyback's destination taking its source's row needs no rule: never refused.
     static_cast<void>(simrole::take(system, c, *end.destination, joins));
     return true;
+}
+
+// What the rows of an array owe follows their drives into the new layout `rows`; a row
+// that goes takes what it owes with it.
+void followLayout(Json& array, const Json& rows) {
+    auto list = array.find("revertTo");
+    if (list == array.end() || !list->is_array()) return;
+    const Json& old = simcfg::arr(array, "drives");
+    const Json after{{"drives", rows}};
+    Json kept = Json::array();
+    for (Json owed : *list) {
+        const size_t row = owed.value("row", kNoRow);
+        const size_t now = row < old.size() && old[row] != kNoOpDrive ? rowIn(after, old[row].get<int>()) : kNoRow;
+        if (now == kNoRow) continue;
+        owed["row"] = now;
+        kept.push_back(std::move(owed));
+    }
+    if (kept.empty()) array.erase("revertTo");
+    else *list = std::move(kept);
 }
 
 // A reconstruction or an expansion the clock completed takes its new layout
@@ -236,6 +297,7 @@ void finishReconstruction(Json& system, Json& c, const Json& op) {
                                                   : simrole::Role::kUnconfiguredGood));
             }
         simcfg::rowsTakenOut(c, *layout.array, layout.gone);
+        followLayout(*layout.array, layout.rows);
         (*layout.array)["drives"] = layout.rows;
         (*layout.vd)["raidLevel"] = layout.level;
         if (op.contains("blocksPerDriveAfter")) (*layout.vd)["blocksPerDrive"] = op["blocksPerDriveAfter"];
@@ -431,7 +493,8 @@ void hold(Json& system, Json& c, const Row& r, Json& record) {
     if (r.op != Op::kCopyback) return;
     if (d->value("state", 0) == simpd::kHotSpare)
         for (const Json& spare : simcfg::arr(configIn(c), "spares"))
-            if (spare.value("deviceId", -1) == record.value("target", -2)) record["targetSpare"] = spare;
+            if (spare.value("deviceId", -1) == record.value("target", -2))
+                record["targetSpare"] = simcfg::spareNamed(c, spare);
     // The rule for the copy's destination was asked before anything changed (mayHold).
     static_cast<void>(simrole::take(system, c, *d, simrole::Take(simrole::Role::kCopyTarget, copiedArray(c, record))));
 }
@@ -518,17 +581,16 @@ const Json* pulledFrom(const Json& c, int ref, size_t row) {
 namespace {
 
 // The row goes to `drive`, which rebuilds it: the member it replaces, if any, leaves as
-// unconfigured bad. A revertible spare (`record`) remembers where it came from and what
-// it was, for the copyback.
+// unconfigured bad. Taken by a revertible spare (`record`), the row owes a copy back onto
+// the slot of the drive it lost (else the slot it owed one to already) and keeps the
+// spare's record by identity; taken by another drive, it owes none.
 void handRow(Json& system, Json& c, Json& array, size_t row, Json& drive, const Json& record) {
     Json& rows = array["drives"];
     Json* failed = driveById(c, rows[row].is_number_integer() ? rows[row].get<int>() : -1);
     const Json* slotOf = failed ? failed : pulledFrom(c, array.value("ref", -1), row);
-    if (record.value("revertible", false) && slotOf)
-        drive["revertTo"] = Json{{"array", array.value("ref", 0)},
-                                 {"enclosureId", slotOf->value("enclosureId", 0xFFFF)},
-                                 {"slot", slotOf->value("slot", 0)},
-                                 {"spare", record}};
+    if (!slotOf) slotOf = owedBy(array, row);
+    if (record.value("revertible", false) && slotOf) owe(array, row, drive, *slotOf, simcfg::spareNamed(c, record));
+    else forgetOwed(array, row);
     if (failed) simrole::leave(system, c, *failed, simrole::Leave(simrole::Role::kUnconfiguredBad));
     else rows[row] = kNoOpDrive;
     simpd::placeForRebuild(system, c, drive, simrole::Take(simrole::Role::kMember, &array, row));
@@ -549,14 +611,13 @@ Json* staleMember(Json& c, const Json& array, size_t row) {
     return nullptr;
 }
 
-// The drive in the slot a revertible spare lost in the array's row came from ("revertTo"),
-// when it may take the row: unconfigured good, carrying nothing, and the row rule lets it;
-// else null.
+// The drive in the slot the row owes a copy back to (its "revertTo" entry), when it may take
+// the row: unconfigured good, carrying nothing, and the row rule lets it; else null.
+// Whatever became of the revertible spare that held the row, the row owes it.
 Json* revertSlotDrive(Json& c, Json& array, size_t row) {
-    const Json& id = array["drives"][row];
-    const Json* lost = id.is_number_integer() ? driveById(c, id.get<int>()) : nullptr;
-    const Json to = lost ? lost->value("revertTo", Json()) : Json();
-    if (!to.is_object() || to.value("array", -1) != array.value("ref", -2)) return nullptr;
+    const Json* owed = owedBy(array, row);
+    if (!owed) return nullptr;
+    const Json to = *owed;
     for (Json& d : c["drives"])
         if (d.value("enclosureId", 0xFFFF) == to.value("enclosureId", 0xFFFF) &&
             d.value("slot", -1) == to.value("slot", -1)) {
@@ -602,8 +663,8 @@ bool rowLost(Json& c, const Json& id) {
            (state == simpd::kOffline && !d->value("awaitsRebuild", false) && !d->value("rebuildDue", false));
 }
 
-// When the row was lost: the event sequence number its drive's loss stamped ("lostAt"), or
-// that of the removal of the drive pulled from it; 0 when unknown.
+// When the row was lost: the event sequence number its drive's loss or removal stamped
+// ("lostAt"); 0 when unknown.
 uint64_t lostAt(const Json& c, const Json& array, size_t row) {
     const Json& id = array["drives"][row];
     if (const Json* d = id.is_number_integer() ? driveById(const_cast<Json&>(c), id.get<int>()) : nullptr)
@@ -611,7 +672,7 @@ uint64_t lostAt(const Json& c, const Json& array, size_t row) {
     for (const auto& p : simcfg::arr(c, "pulledDrives")) {
         const Json m = p.value("missingFrom", Json());
         if (m.is_object() && m.value("array", -1) == array.value("ref", -2) && m.value("row", kNoRow) == row)
-            return p.value("onDisk", Json::object()).value("leftAt", uint64_t(0));
+            return p.value("lostAt", uint64_t(0));
     }
     return 0;
 }
@@ -716,13 +777,19 @@ void startDueRebuilds(Json& system, Json& c) {
     }
 }
 
-// A revertible spare's copy back is due whenever a good drive sits in the slot of the row
-// it rebuilt: asked for at every settle, so that one the table or a setting kept off
-// starts once nothing keeps it off.
+// A revertible spare's copy back is due whenever a good drive sits in the slot its row owes
+// it to: asked for at every settle, so that one the table or a setting kept off starts once
+// nothing keeps it off.
 void startDueCopybacks(Json& system, Json& c) {
-    if (!c.contains("drives") || !c["drives"].is_array()) return;
-    for (Json& d : c["drives"])
-        if (d.is_object() && d.contains("revertTo")) simpd::startRevertCopyback(system, c, d);
+    std::vector<int> holders;
+    for (const Json& a : simcfg::arr(configIn(c), "arrays"))
+        for (const Json& owed : simcfg::arr(a, "revertTo")) {
+            const Json& rows = simcfg::arr(a, "drives");
+            const size_t row = owed.value("row", kNoRow);
+            if (row < rows.size()) holders.push_back(rows[row].get<int>());
+        }
+    for (int id : holders)
+        if (Json* d = driveById(c, id)) simpd::startRevertCopyback(system, c, *d);
 }
 
 void startDueBgis(Json& system, Json& c) {
@@ -961,6 +1028,7 @@ void refreshVdStates(sim::Json& system, sim::Json& controller) {
     sim::Json& cfg = controller["config"];
     // Offline is the worst, then degraded, then partially degraded.
     auto rank = [](int state) { return state == 0 ? 0 : state == 2 ? 1 : state == 1 ? 2 : 3; };
+    std::set<int> changed;
     for (auto& v : cfg["virtualDrives"]) {
         const int level = v.value("raidLevel", 0);
         // A virtual drive under reconstruction is also judged by the part already rewritten;
@@ -977,6 +1045,10 @@ void refreshVdStates(sim::Json& system, sim::Json& controller) {
         const int from = v.value("state", 3);
         if (from != state) {
             v["state"] = state;
+            // The arrays of a virtual drive that comes into use, or changes in use, change.
+            if (state != 0)
+                for (const auto& ref : v.value("arrays", sim::Json::array()))
+                    if (ref.is_number_integer()) changed.insert(ref.get<int>());
             const uint8_t target = static_cast<uint8_t>(v.value("targetId", 0));
             sim::logEvent(system, controller, sim::Event::kVdStateChange, sim::ldStateEventArg(target, from, state),
                           {std::to_string(target), eventStateName(vdStateName(state))},
@@ -986,6 +1058,7 @@ void refreshVdStates(sim::Json& system, sim::Json& controller) {
             simcache::vdStateChanged(controller, v, from, state);
         }
     }
+    simcfg::raiseSeqs(controller, changed);
     // What may no longer run as the drives now stand ends.
     simops::endDisallowed(system, controller);
 }
@@ -1035,12 +1108,12 @@ int startCopyback(sim::Json& system, sim::Json& controller, sim::Json& destinati
 }
 
 void startRevertCopyback(sim::Json& system, sim::Json& c, sim::Json& drive) {
-    const sim::Json to = drive.value("revertTo", sim::Json());
     const uint16_t id = static_cast<uint16_t>(drive.value("deviceId", kNoCopybackDrive));
-    const sim::Json* array = simcfg::arrayOf(c, id);
-    if (!to.is_object() || drive.value("state", 0) != kOnline || !array ||
-        array->value("ref", -1) != to.value("array", -1) || copybackDisabled(c))
-        return;
+    sim::Json* array = simcfg::arrayOf(c, id);
+    const size_t row = array ? simops::rowIn(*array, id) : simops::kNoRow;
+    const sim::Json* owed = array ? simops::owedBy(*array, row) : nullptr;
+    if (!owed || drive.value("state", 0) != kOnline || copybackDisabled(c)) return;
+    const sim::Json to = *owed;
     for (auto& d : c["drives"]) {
         if (d.value("enclosureId", 0xFFFF) != to.value("enclosureId", 0xFFFF) ||
             d.value("slot", -1) != to.value("slot", -1))
@@ -1056,7 +1129,10 @@ void startRevertCopyback(sim::Json& system, sim::Json& c, sim::Json& drive) {
         if (simops::admit(c, simops::Op::kCopyback, s) != sim::kStOk) return;
         // A drive the row rule refuses (prepared for removal, foreign, ...) is not written:
         // the copy waits for another drive in the slot.
-        if (startCopyback(system, c, d, id, to.value("spare", sim::Json())) == sim::kStOk) drive.erase("revertTo");
+        const sim::Json named{{"spare", to.value("spare", sim::Json::object())},
+                              {"arrays", to.value("arrays", sim::Json::array())}};
+        if (startCopyback(system, c, d, id, named) != sim::kStOk) return;
+        if (sim::Json* holds = simcfg::arrayOf(c, id)) simops::forgetOwed(*holds, row);
         return;
     }
 }
@@ -1084,8 +1160,8 @@ void arrive(sim::Json& system, sim::Json& c, sim::Json& d, const sim::Json& carr
         const bool rowGone = onDisk.value("rowGone", false);
         missing = row < rows.size() || rowGone ? sim::Json() : sim::Json{{"array", (*home)["ref"]}, {"row", row}};
         if (!rowGone && row < rows.size() && rows[row] == kNoCopybackDrive) {
-            // Nothing was written while it was away: it takes its row back as it is.
-            if (simcfg::dataCurrent(c, onDisk)) {
+            // It carries the array's number: it takes its row back as it is.
+            if (simcfg::carriesCurrent(*home, onDisk)) {
                 // Refused (the mixing settings changed while it was away, ...), it stays
                 // unconfigured good, carrying its configuration.
                 if (simrole::take(system, c, d, simrole::Take(simrole::Role::kMember, home, row)) == sim::kStOk)
@@ -1094,20 +1170,20 @@ void arrive(sim::Json& system, sim::Json& c, sim::Json& d, const sim::Json& carr
             }
             // Its data is stale: it waits as the array's stale member until the array can
             // rebuild it (simops::settle), keeping what it carries.
-            onDisk.erase("leftAt");
-            onDisk["current"] = false;
             d["onDisk"] = std::move(onDisk);
             missing = sim::Json{{"array", (*home)["ref"]}, {"row", row}};
         }
     }
-    if (missing.is_object() && sim::propertyOn(c, "autoRebuild", true)) {
+    if (missing.is_object()) {
         for (sim::Json& a : simcfg::configOf(c)["arrays"]) {
             if (a.value("ref", -1) != missing.value("array", -2)) continue;
             sim::Json& rows = a["drives"];
             size_t row = missing.value("row", simrole::kNoRow);
+            // Its row of a reconstruction's new layout it takes back to wait in, whatever the
+            // setting: its rebuild is due (simops::settle starts it once it may run).
             if (row >= rows.size() && rejoinReconstruction(system, c, d, a, row)) return;
-            if (row >= rows.size() || rows[row] != kNoCopybackDrive || !rebuildable(c, a) ||
-                rebuildInto(system, c, d, a, row) != sim::kStOk)
+            if (!sim::propertyOn(c, "autoRebuild", true) || row >= rows.size() || rows[row] != kNoCopybackDrive ||
+                !rebuildable(c, a) || rebuildInto(system, c, d, a, row) != sim::kStOk)
                 break;
             refreshVdStates(system, c);
             return;

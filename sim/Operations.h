@@ -150,11 +150,11 @@ int startRebuild(sim::Json& system, sim::Json& controller, sim::Json& drive);
 int startCopyback(sim::Json& system, sim::Json& controller, sim::Json& destination, uint16_t source,
                   const sim::Json& spare = sim::Json(), bool smart = false);
 
-// A drive that rebuilt the row of a failed member in place of a revertible spare
-// ("revertTo": its array, the member's enclosure and slot, and the spare's record) copies its
-// data back onto a new drive in that slot when copyback is enabled (the controller
-// property "copybackDisabled" off): the copyback starts once the drive is online and
-// an unconfigured good drive sits in the slot.
+// A revertible spare online in a row that owes a copy back (its array's "revertTo": the
+// row, the lost drive's enclosure and slot, the spare that holds the row and the spare's
+// record by identity) copies its data back onto a new drive in that slot when copyback is
+// enabled (the controller property "copybackDisabled" off): the copyback starts once the
+// drive is online and an unconfigured good drive sits in the slot.
 void startRevertCopyback(sim::Json& system, sim::Json& controller, sim::Json& drive);
 
 // A drive comes to the controller carrying `carried` (its array row "missingFrom", its

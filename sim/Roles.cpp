@@ -83,6 +83,18 @@ bool loseArrays(Json& spare, const std::set<uint16_t>& refs) {
     return !left.empty();
 }
 
+// A drive other than the revertible spare the row owes a copy back from (its "revertTo"
+// entry's "holder") takes the row: the row owes it no more.
+void forgetOwedBy(Json& array, size_t row, const Json& drive) {
+    auto list = array.find("revertTo");
+    if (list == array.end() || !list->is_array()) return;
+    for (size_t k = 0; k < list->size(); ++k)
+        if ((*list)[k].value("row", kNoRow) == row &&
+            (*list)[k].value("holder", std::string()) != drive.value("serial", std::string()))
+            list->erase(k--);
+    if (list->empty()) array.erase("revertTo");
+}
+
 // The drive takes the role: the mechanics both halves of the door share. A drive that
 // `keepsCarried` gives up only its place in a foreign configuration.
 void place(Json& system, Json& c, Json& drive, const Take& t, bool keepsCarried = false) {
@@ -108,13 +120,14 @@ void place(Json& system, Json& c, Json& drive, const Take& t, bool keepsCarried 
     else if (t.role == Role::kHotSpare && from == simpd::kUnconfiguredGood && simsec::secured(drive) &&
              !simsec::ownKey(c, drive))
         simsec::repurpose(system, c, drive);
-    if (t.role == Role::kMember && t.array && t.row != kNoRow) (*t.array)["drives"][t.row] = id;
-    // A drive that leaves for no row leaves the rows that name it, and the copy back a
-    // revertible spare owes the row ("revertTo") ends with it.
-    if (t.role == Role::kUnconfiguredGood || t.role == Role::kUnconfiguredBad || t.role == Role::kHotSpare) {
-        leaveRows(c, id);
-        drive.erase("revertTo");
+    if (t.role == Role::kMember && t.array && t.row != kNoRow) {
+        (*t.array)["drives"][t.row] = id;
+        forgetOwedBy(*t.array, t.row, drive);
     }
+    // A drive that leaves for no row leaves the rows that name it; what a row owes stays with
+    // the row.
+    if (t.role == Role::kUnconfiguredGood || t.role == Role::kUnconfiguredBad || t.role == Role::kHotSpare)
+        leaveRows(c, id);
     if (t.role == Role::kHotSpare && t.spare.is_object()) {
         Json record = t.spare;
         record["deviceId"] = id;
@@ -134,6 +147,11 @@ void place(Json& system, Json& c, Json& drive, const Take& t, bool keepsCarried 
     if (t.role == Role::kMember && lost && from != simpd::kOffline && from != simpd::kFailed)
         drive["lostAt"] = sim::newestEventSeq(c);
     else if (!lost) drive.erase("lostAt");
+    // One lost straight from online holds its row's data as its array's number then stood;
+    // one lost from any other state never did.
+    if (t.role == Role::kMember && lost && from == simpd::kOnline && t.array)
+        drive["heldSeq"] = simcfg::arraySeq(*t.array);
+    else if (!lost || (from != simpd::kOffline && from != simpd::kFailed)) drive.erase("heldSeq");
     simpd::setDriveState(system, c, drive, to, t.eventClass, t.logChange);
 }
 

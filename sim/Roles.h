@@ -3,7 +3,8 @@
 // copyback's destination, a global or dedicated hot spare, a JBOD, or unconfigured good or
 // bad. Nothing else writes a drive's row, its role or the spare list but the three that
 // sim/README.md names (a completed reconstruction's new layout, a row a spare takes from a
-// member no longer listed, a clear's spare records of pulled spares).
+// member no longer listed, a clear's empty configuration). A drive other than the spare a
+// row owes a copy back from taking that row ends what the row owes (its array's "revertTo").
 //
 // take() asks the rule itself (mayTake: simcfg::mayTakeRow for a row, what of it applies
 // for a spare or a JBOD) and answers its status with nothing changed; the moves that need

@@ -22,6 +22,7 @@ namespace simdrill {
 namespace {
 
 using sim::Json;
+using simcfg::guidOf;
 
 constexpr uint16_t kMissing = 0xFFFF;
 constexpr size_t kNone = static_cast<size_t>(-1);
@@ -101,26 +102,12 @@ void groupOf(Json& cfg, int ref, std::vector<Json*>& arrays, std::vector<Json*>&
             }
 }
 
-// An array's identity ("guid"), which it takes when first needed: the controller's library
-// id and a count, so that no other array, here or on another controller, has it.
-std::string guidOf(Json& c, Json& array) {
-    if (!array.contains("guid")) {
-        const uint32_t n = c.value("nextArrayGuid", 1u);
-        c["nextArrayGuid"] = n + 1;
-        array["guid"] = std::to_string(c.value("libraryId", 0u)) + "-" + std::to_string(n);
-    }
-    return array["guid"].get<std::string>();
-}
-
 // A hot spare moved off controller `c` is that controller's still, while nothing is written
-// to it elsewhere (simrole::dropCarried ends the record): its record, and the arrays it is
-// dedicated to by their identities, which outlast their numbers.
+// to it elsewhere (simrole::dropCarried ends the record).
 Json spareHome(Json& c, const Json& spare) {
-    Json arrays = Json::array();
-    for (const Json& ref : spare.value("dedicatedTo", Json::array()))
-        for (Json& a : listOf(c["config"], "arrays"))
-            if (a.value("ref", -1) == ref) arrays.push_back(guidOf(c, a));
-    return Json{{"libraryId", c.value("libraryId", 0u)}, {"spare", spare}, {"arrays", std::move(arrays)}};
+    Json home = simcfg::spareNamed(c, spare);
+    home["libraryId"] = c.value("libraryId", 0u);
+    return home;
 }
 
 // Whether the record is controller `c`'s.
@@ -128,28 +115,15 @@ bool spareHomeIs(const Json& c, const Json& home) {
     return home.is_object() && home.value("libraryId", 0u) == c.value("libraryId", 0u);
 }
 
-// The spare's record of a drive back on the controller it was a hot spare of, its arrays as
-// they stand there; null when none of its arrays is left.
-Json spareBack(const Json& c, const Json& home) {
-    Json spare = home.value("spare", Json::object());
-    if (simcfg::arr(spare, "dedicatedTo").empty()) return spare;
-    Json refs = Json::array();
-    for (const Json& guid : home.value("arrays", Json::array()))
-        for (const Json& a : simcfg::arr(simcfg::configIn(c), "arrays"))
-            if (a.value("guid", Json()) == guid) refs.push_back(a.value("ref", Json()));
-    if (refs.empty()) return Json();
-    spare["dedicatedTo"] = std::move(refs);
-    return spare;
-}
-
 // What a member leaving row `row` of `array` (or a drive a running reconstruction adds,
-// its row of the new layout) carries on its disk: its array's identity, its row, the state it left in and whether its
-// data is current (nothing can have been written to its array since: its virtual drives are offline as it leaves, and
-// were so from the moment it went offline, if it did), and the configuration it belongs to (the arrays and virtual
-// drives sharing data with its array; one caught by a reconstruction that had moved data is marked "reconstructing",
-// its array's rows followed by those the reconstruction adds). An array takes its identity ("guid") when a member first
-// leaves it.
-Json onDiskOf(Json& c, Json& array, size_t row, int state, const Json& lostAt, uint32_t leftAt, uint64_t now) {
+// its row of the new layout) carries on its disk: its array's identity, its row, the state
+// it left in and the array's number it was last written with, `seq` (0 once a virtual drive
+// on its array is still in use after it left: the next write is the others'), and the
+// configuration it belongs to (the arrays and virtual drives sharing data with its array;
+// one caught by a reconstruction that had moved data is marked "reconstructing", its
+// array's rows followed by those the reconstruction adds). An array takes its identity
+// ("guid") when a member first leaves it.
+Json onDiskOf(Json& c, Json& array, size_t row, int state, uint32_t seq, uint64_t now) {
     Json& cfg = c["config"];
     std::vector<Json*> arrays, vds;
     groupOf(cfg, array.value("ref", -1), arrays, vds);
@@ -158,20 +132,17 @@ Json onDiskOf(Json& c, Json& array, size_t row, int state, const Json& lostAt, u
         const std::string g = guidOf(c, *a);
         if (group.empty() || g < group) group = g;
     }
-    std::set<int> targets;
-    for (Json* v : vds) targets.insert(v->value("targetId", -1));
-    bool current = state == simpd::kOnline || (state == simpd::kOffline && lostAt.is_number_unsigned() &&
-                                               !simcfg::writtenSince(c, targets, lostAt.get<uint32_t>()));
     Json config = {{"arrays", Json::array()}, {"virtualDrives", Json::array()}, {"spares", Json::array()}};
     for (Json* a : arrays) {
         Json copy = *a;
+        copy.erase("revertTo");
         copy["sizeBlocks"] = simcfg::arraySize(c, *a);
         config["arrays"].push_back(std::move(copy));
     }
     for (Json* v : vds) {
         bool onArray = false;
         for (const Json& r : v->value("arrays", Json::array())) onArray = onArray || r == array.value("ref", -1);
-        if (onArray && v->value("state", 3) != 0) current = false;
+        if (onArray && v->value("state", 3) != 0) seq = 0;
         config["virtualDrives"].push_back(*v);
         const Json* op = simcfg::movedReconstruction(c, v->value("targetId", -1), now);
         if (!op) continue;
@@ -182,8 +153,8 @@ Json onDiskOf(Json& c, Json& array, size_t row, int state, const Json& lostAt, u
             if (!spans.empty() && a["ref"] == spans[0])
                 for (const Json& added : simcfg::arr(*op, "addDrives")) a["drives"].push_back(added);
     }
-    return Json{{"guid", group},  {"arrayGuid", array["guid"]}, {"array", array["ref"]}, {"row", row},
-                {"state", state}, {"current", current},         {"leftAt", leftAt},      {"config", std::move(config)}};
+    return Json{{"guid", group}, {"arrayGuid", array["guid"]}, {"array", array["ref"]}, {"row", row}, {"state", state},
+                {"seq", seq},    {"config", std::move(config)}};
 }
 
 // Puts a drive into its slot: it comes up unconfigured good. A drive that had failed
@@ -195,8 +166,7 @@ void plugIn(Json& system, Json& c, Json drive) {
     Json onDisk = drive.value("onDisk", Json());
     const bool failed = drive.value("failed", false);
     const bool jbod = drive.value("jbod", false);
-    for (const char* key :
-         {"missingFrom", "spare", "revertTo", "preparedForRemoval", "locating", "onDisk", "failed", "jbod"})
+    for (const char* key : {"missingFrom", "spare", "preparedForRemoval", "locating", "onDisk", "failed", "jbod"})
         drive.erase(key);
     drive["spunUp"] = true;
     drive["sequence"] = (drive.value("sequence", 1) + 1) & 0xFFFF;
@@ -264,7 +234,7 @@ Json newDriveLike(const Json& old, uint64_t clock, unsigned ctrl) {
     }
     for (const char* key : {"mediaErrors", "otherErrors", "predictiveFailures"}) d[key] = 0;
     for (const char* key : {"lastPredictiveFailureSeq", "dpm", "firmwareDownloads", "fwDownloadBlocked",
-                            "primaryDefects", "grownDefects", "revertTo", "jbod"})
+                            "primaryDefects", "grownDefects", "jbod"})
         d.erase(key);
     d["foreign"] = false;
     d["state"] = simpd::kUnconfiguredGood;
@@ -366,9 +336,13 @@ std::string removeDrive(Json& system, Json& c, const Slot& s) {
     Json& d = *found;
     const int state = d.value("state", 0);
     const uint16_t id = static_cast<uint16_t>(d.value("deviceId", kMissing));
-    // The moment it went offline holding its row's data, if it did.
-    const Json lostAt = d.value("heldWhenLost", false) ? d.value("lostAt", Json()) : Json();
-    const uint32_t leftAt = drillDriveEvent(system, c, d, sim::Event::kPdRemoved);
+    // The array's number it holds: the array's while online (a drive a reconstruction adds,
+    // its array's), the one it held when it went offline in its row straight from online,
+    // else none.
+    const Json* member = simcfg::arrayOf(c, id);
+    uint32_t seq = state == simpd::kOffline ? d.value("heldSeq", 0u) : 0;
+    if (state == simpd::kOnline && member) seq = simcfg::arraySeq(*member);
+    const uint32_t removedAt = drillDriveEvent(system, c, d, sim::Event::kPdRemoved);
     loseWork(system, c, id);
     Json away = Json::object();
     const Json* array = simcfg::arrayOf(c, id);
@@ -396,6 +370,8 @@ std::string removeDrive(Json& system, Json& c, const Slot& s) {
         out.keepsCarried = true;
         simrole::leave(system, c, d, out);
     }
+    // The row it leaves empty was lost with its removal: spares serve rows in that order.
+    if (row != kNone) away["lostAt"] = removedAt;
     // A drive that had failed is known for it when it comes back.
     if (state == simpd::kFailed || state == simpd::kUnconfiguredBad) away["failed"] = true;
     Json& drives = c["drives"];
@@ -416,12 +392,13 @@ std::string removeDrive(Json& system, Json& c, const Slot& s) {
     // Its disk carries the configuration as it left, a reconstruction its leaving fails still in it;
     // whether its data is current, as its virtual drives stand once it is gone.
     Json* from = arrayRef();
-    const Json asLeft = from ? onDiskOf(c, *from, row, state, lostAt, leftAt, now) : Json();
+    if (state == simpd::kOnline && !array && from) seq = simcfg::arraySeq(*from);
+    const Json asLeft = from ? onDiskOf(c, *from, row, state, seq, now) : Json();
     simpd::refreshVdStates(system, c);
     from = arrayRef();
     if (!from) return "";
     Json& back = pulledList.back();
-    back["onDisk"] = onDiskOf(c, *from, row, state, lostAt, leftAt, now);
+    back["onDisk"] = onDiskOf(c, *from, row, state, seq, now);
     back["onDisk"]["config"] = asLeft["config"];
     // A row of the new layout is the reconstruction's to give back.
     if (!array) return "";
@@ -480,19 +457,13 @@ std::string moveDrive(Json& system, Json& from, Json& to, const Slot& s) {
     if (p == kNone) return "no drive in slot " + slotName(s);
     Json drive = std::move(pulled[p]);
     pulled.erase(p);
-    // What it carries is judged against the controller it leaves: whether it missed writes there.
     simsec::unseal(drive);
-    if (drive.contains("onDisk")) {
-        Json& onDisk = drive["onDisk"];
-        onDisk["current"] = simcfg::dataCurrent(from, onDisk);
-        onDisk.erase("leftAt");
-    }
     // What it was here stays this controller's: a hot spare is one again should it come
     // back with nothing written elsewhere. Its row a member finds by what its disk carries.
     if (drive.value("spare", Json()).is_object()) drive["spareHome"] = spareHome(from, drive["spare"]);
-    for (const char* key : {"missingFrom", "spare", "revertTo"}) drive.erase(key);
+    for (const char* key : {"missingFrom", "spare"}) drive.erase(key);
     if (spareHomeIs(to, drive.value("spareHome", Json()))) {
-        if (Json back = spareBack(to, drive["spareHome"]); back.is_object()) drive["spare"] = std::move(back);
+        if (Json back = simcfg::spareRead(to, drive["spareHome"]); back.is_object()) drive["spare"] = std::move(back);
         drive.erase("spareHome");
     }
     // The drive takes a device id the controller does not use.

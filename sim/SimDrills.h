@@ -8,7 +8,7 @@
 // "pulledDrives" list, with, where it applies:
 //   "missingFrom": { "array": ref, "row": n }   the array row it left empty
 //   "spare": { the hot-spare record it was }
-//   "onDisk": { the configuration it carries (sim/dcmd_cfg.h) }
+//   "onDisk": { the configuration it carries (sim/Carried.h) }
 //   "failed": true  it had failed (Failed or Unconfigured Bad) when it was pulled
 // A hot spare moved to another controller keeps, until something is written to it there,
 //   "spareHome": { "libraryId", "spare": its record, "arrays": [the identities of the

@@ -94,10 +94,9 @@ const Node kMissingFromNode = objectOf(kMissingFrom);
 const Member kSpare[] = {
     {"deviceId", &kU16}, {"dedicatedTo", &kU16s}, {"revertible", &kFlag}, {"affinity", &kFlag}, {nullptr, nullptr}};
 const Node kSpareNode = objectOf(kSpare);
-// The array and slot whose member a revertible spare replaced, and the spare's record.
-const Member kRevertTo[] = {
-    {"array", &kU16}, {"enclosureId", &kU16}, {"slot", &kU8}, {"spare", &kSpareNode}, {nullptr, nullptr}};
-const Node kRevertToNode = objectOf(kRevertTo);
+// A spare's record kept while the drive is no spare, its arrays by identity (simcfg::spareNamed).
+const Member kNamedSpare[] = {{"spare", &kSpareNode}, {"arrays", &kTexts}, {nullptr, nullptr}};
+const Node kNamedSpareNode = objectOf(kNamedSpare);
 
 // A hot spare moved off a controller: that controller's library id, the spare's record
 // and the arrays it is dedicated to, by their identities (sim/SimDrills.h).
@@ -110,9 +109,11 @@ const Node kDriveSecurityNode = objectOf(kDriveSecurity);
 
 // The configuration a drive carries away from its array (sim/dcmd_cfg.h).
 extern const Node kConfigNode;
-const Member kOnDisk[] = {{"guid", &kText},    {"arrayGuid", &kText}, {"array", &kU16},  {"row", &kU64},
-                          {"state", &kU16},    {"current", &kFlag},   {"leftAt", &kU32}, {"config", &kConfigNode},
-                          {"rowGone", &kFlag}, {nullptr, nullptr}};
+// Its "seq", the array's number it was written with (0: outdated); one without a number
+// (written before arrays had one) holds nothing current.
+const Member kOnDisk[] = {{"guid", &kText},         {"arrayGuid", &kText}, {"array", &kU16},
+                          {"row", &kU64},           {"state", &kU16},      {"seq", &kU32},
+                          {"config", &kConfigNode}, {"rowGone", &kFlag},   {nullptr, nullptr}};
 const Node kOnDiskNode = objectOf(kOnDisk);
 // What a locked drive carries, unread until a key opens it (sim/security.h).
 const Member kSealed[] = {{"missingFrom", &kMissingFromNode},
@@ -163,8 +164,7 @@ const Member kDrive[] = {
     {"failed", &kFlag},
     {"jbod", &kFlag},
     {"lostAt", &kU32},
-    {"heldWhenLost", &kFlag},
-    {"revertTo", &kRevertToNode},
+    {"heldSeq", &kU32},
     {"spareHome", &kSpareHomeNode},
     {nullptr, nullptr},
 };
@@ -204,8 +204,16 @@ const Member kEnclosure[] = {
 const Node kEnclosureNode = objectOf(kEnclosure);
 const Node kEnclosures = arrayOf(&kEnclosureNode);
 
-const Member kArray[] = {
-    {"ref", &kU16}, {"drives", &kU16s}, {"sizeBlocks", &kU64}, {"guid", &kText}, {nullptr, nullptr}};
+// The copy back a row owes: the revertible spare that holds it (its serial), the slot it
+// copies back onto and the spare's record by identity.
+const Member kOwed[] = {{"row", &kU64},         {"holder", &kText},  {"enclosureId", &kU16}, {"slot", &kU8},
+                        {"spare", &kSpareNode}, {"arrays", &kTexts}, {nullptr, nullptr}};
+const Node kOwedNode = objectOf(kOwed);
+const Node kOwedList = arrayOf(&kOwedNode);
+// An array's "seq": its sequence number, from 1 (1 when absent).
+const Node kArraySeq = number(0xFFFFFFFFu, 1);
+const Member kArray[] = {{"ref", &kU16},           {"drives", &kU16s},  {"sizeBlocks", &kU64}, {"guid", &kText},
+                         {"revertTo", &kOwedList}, {"seq", &kArraySeq}, {nullptr, nullptr}};
 const Node kArrayNode = objectOf(kArray);
 extern const Node kConfigNode;
 const Member kSnapshot[] = {{"time", &kMomentNode}, {"name", &kText}, {nullptr, nullptr}};
@@ -269,10 +277,10 @@ const Node kForeignNode = objectOf(kForeign);
 const Node kForeignConfigs = arrayOf(&kForeignNode);
 
 const Member kOperation[] = {
-    {"kind", &kText},       {"target", &kU32},        {"source", &kU16},    {"startedAt", &kU64},
-    {"durationSec", &kU64}, {"paused", &kFlag},       {"deleteVd", &kFlag}, {"raidLevel", &kU8},
-    {"addDrives", &kU16s},  {"removeDrives", &kU16s}, {"newLevel", &kU8},   {"newBlocksPerDrive", &kU64},
-    {"full", &kFlag},       {"spare", &kSpareNode},   {"smart", &kFlag},    {"targetSpare", &kSpareNode},
+    {"kind", &kText},       {"target", &kU32},           {"source", &kU16},    {"startedAt", &kU64},
+    {"durationSec", &kU64}, {"paused", &kFlag},          {"deleteVd", &kFlag}, {"raidLevel", &kU8},
+    {"addDrives", &kU16s},  {"removeDrives", &kU16s},    {"newLevel", &kU8},   {"newBlocksPerDrive", &kU64},
+    {"full", &kFlag},       {"spare", &kNamedSpareNode}, {"smart", &kFlag},    {"targetSpare", &kNamedSpareNode},
     {"removeRows", &kU16s}, {nullptr, nullptr}};
 const Node kOperationNode = objectOf(kOperation);
 const Node kOperations = arrayOf(&kOperationNode);

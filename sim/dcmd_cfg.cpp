@@ -1,5 +1,6 @@
 // Configuration record (0x04010000) and foreign configurations (0x040601xx).
 #include "sim/dcmd_cfg.h"
+#include "sim/Carried.h"
 #include "sim/ConfigState.h"
 #include "sim/Roles.h"
 #include "sim/CtrlSupport.h"
@@ -326,15 +327,17 @@ std::vector<sim::Json> foreignConfigs(sim::Request& rq, uint8_t index, bool plac
 }
 
 // What a row of a foreign configuration holds: no member (no drive, or one that is not
-// foreign), a member whose data is stale (it missed writes before it left), or a current one.
+// foreign), a member whose data is stale (it carries no number, or one older than `newest`,
+// the newest its array's drives carry), or a current one.
 enum class Member { kAbsent, kStale, kCurrent };
 
-Member memberIn(sim::Json& c, const sim::Json& id) {
+Member memberIn(sim::Json& c, const sim::Json& id, uint32_t newest) {
     const sim::Json* d = id.is_number_integer() ? sim::findDrive(c, id.get<uint16_t>()) : nullptr;
     if (!d || !d->value("foreign", false)) return Member::kAbsent;
     auto onDisk = d->find("onDisk");
     if (onDisk == d->end()) return Member::kCurrent;
-    return simcfg::dataCurrent(c, *onDisk) ? Member::kCurrent : Member::kStale;
+    const uint32_t seq = simcfg::carriedSeq(*onDisk);
+    return seq != 0 && seq == newest ? Member::kCurrent : Member::kStale;
 }
 
 // A foreign configuration's virtual drives take the states their members give them, by the
@@ -345,7 +348,7 @@ void judgeForeign(sim::Json& c, sim::Json& fc) {
     sim::Json probe = {{"drives", sim::Json::array()}, {"config", fc}};
     for (const auto& a : simcfg::arr(fc, "arrays"))
         for (const auto& id : simcfg::arr(a, "drives")) {
-            const Member m = memberIn(c, id);
+            const Member m = memberIn(c, id, simcfg::newestCarried(c, a));
             if (m != Member::kAbsent)
                 probe["drives"].push_back(sim::Json{{"deviceId", id}, {"state", m == Member::kCurrent ? 24 : 16}});
         }
@@ -406,9 +409,13 @@ void importOne(sim::Request& rq, sim::Json fc, std::vector<uint16_t>& stale) {
     sim::Json& cfg = simcfg::configOf(c);
     const size_t first = cfg["arrays"].size();
     for (size_t i = 0; i < fc["arrays"].size(); ++i) {
-        sim::Json& rows = fc["arrays"][i]["drives"];
+        sim::Json& a = fc["arrays"][i];
+        const uint32_t newest = simcfg::newestCarried(c, a);
+        // The controller writes the array anew to its members: a number past any they carry.
+        a["seq"] = std::max(newest, simcfg::arraySeq(a)) + 1;
+        sim::Json& rows = a["drives"];
         for (size_t row = 0; row < rows.size(); ++row) {
-            const Member m = memberIn(c, rows[row]);
+            const Member m = memberIn(c, rows[row], newest);
             if (m != Member::kAbsent) members.push_back({first + i, row, rows[row].get<uint16_t>(), m});
             rows[row] = 0xFFFF;
         }
@@ -436,6 +443,8 @@ void importOne(sim::Request& rq, sim::Json fc, std::vector<uint16_t>& stale) {
 
 void forgetDrives(sim::Request& rq, const sim::Json& f) {
     sim::Json& c = rq.controller();
+    // A drive set aside carries the configuration too.
+    simcfg::forgetForeign(c, f.value("guid", ""));
     const sim::Json fc = f.value("config", sim::Json::object());
     for (const auto& a : simcfg::arr(fc, "arrays"))
         for (const auto& id : simcfg::arr(a, "drives"))
@@ -482,11 +491,14 @@ int importForeign(sim::Request& rq) {
     if (const int rows = simrole::mayTakeRows(rq.controller(), all, true); rows != sim::kStOk) return rows;
     if (const int room = simcfg::cacheRoomRefusal(rq.controller(), all); room != sim::kStOk) return room;
     // The foreign configurations are the controller's now: their drives give up nothing more.
+    const sim::Json imported = index == 255 ? list : sim::Json::array({list[index]});
     if (index == 255) list = sim::Json::array();
     else list.erase(list.begin() + index);
     sim::logEvent(rq.system(), rq.controller(), sim::Event::kForeignImported);
     std::vector<uint16_t> stale;
     for (const auto& fc : configs) importOne(rq, fc, stale);
+    // The drives set aside for rows their newer holders brought in carry nothing now.
+    for (const auto& f : imported) simcfg::forgetForeign(rq.controller(), f.value("guid", ""));
     simld::refreshCachePolicies(rq.system(), rq.controller());
     // A stale member is rebuilt from the others, as a drive put back into its row is: at
     // once, or, while automatic rebuild is off or the array cannot be rebuilt yet, it waits

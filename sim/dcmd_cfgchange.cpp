@@ -359,6 +359,19 @@ std::set<uint16_t> usedRefs(const sim::Json& cfg) {
     return used;
 }
 
+// A cache drive's associations end with the virtual drive they name: a new one of that
+// target id is not cached.
+void uncache(sim::Json& cfg, uint8_t target) {
+    for (auto& v : cfg["virtualDrives"]) {
+        auto ids = v.find("associations");
+        if (ids == v.end() || !ids->is_array()) continue;
+        sim::Json kept = sim::Json::array();
+        for (const auto& t : *ids)
+            if (t != target) kept.push_back(t);
+        *ids = std::move(kept);
+    }
+}
+
 int deleteLd(sim::Request& rq) {
     sim::Json& c = rq.controller();
     sim::Json& cfg = simcfg::configOf(c);
@@ -376,6 +389,7 @@ int deleteLd(sim::Request& rq) {
     vds.erase(vds.begin() + static_cast<long>(index));
     simcache::forget(c, target);
     simpr::vdGone(c, target);
+    uncache(cfg, target);
     // Arrays no virtual drive uses any more go; their drives are unconfigured again.
     std::set<uint16_t> used = usedRefs(cfg);
     std::set<uint16_t> gone;

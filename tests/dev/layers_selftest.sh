@@ -40,6 +40,14 @@ plant "a higher layer's function declared by hand" sim/RowRule.cpp \
 plant "a declaration over two lines" sim/SimCore.cpp \
   "$(printf 'namespace simrole {\nvoid dropCarried(sim::Json& controller,\n                 sim::Json& drive);\n}')" \
   'sim/SimCore (layer 1) declares dropCarried of sim/Roles (layer 4) by hand'
+plant "an angle include that climbs" sim/RowRule.cpp '#include <sim/Operations.h>' \
+  'sim/RowRule (layer 3) includes sim/Operations (layer 4)'
+plant "a higher layer's function declared by hand in a lower header" sim/RowRule.h \
+  "$(printf '#include "sim/SimCore.h"\nnamespace simops {\nvoid settle(sim::Json& system, sim::Json& controller);\n}')" \
+  'sim/RowRule (layer 3) declares settle of sim/Operations (layer 4) by hand'
+plant "a declaration indented inside its namespace" sim/RowRule.cpp \
+  "$(printf 'namespace simops {\n    void settle(sim::Json& system, sim::Json& controller);\n}')" \
+  'sim/RowRule (layer 3) declares settle of sim/Operations (layer 4) by hand'
 plant "a request answered below the handlers" sim/SpanRule.cpp 'SIM_DCMD(0x7F000009, nothing);' \
   'sim/SpanRule answers requests below the request handlers (layer 3)'
 plant "a circle through an include beside the file" sim/ConfigState.h '#include "SpanRule.h"' 'sim/ include circle:'
@@ -52,6 +60,12 @@ fresh
 echo '#include "raid/WriteBack.h"' >>"$work/tree/sim/SpanRule.cpp"
 if out=$(bash "$here/layers_test.sh" "$work/tree" 2>&1) || ! grep -qF 'sim/ includes beyond' <<<"$out"; then
   fail "an include of another folder: $out"
+fi
+fresh
+mkdir "$work/tree/raid"
+echo '#include <raid/WriteBack.h>' >>"$work/tree/sim/SpanRule.cpp"
+if out=$(bash "$here/layers_test.sh" "$work/tree" 2>&1) || ! grep -qF 'sim/ includes beyond' <<<"$out"; then
+  fail "an angle include of another folder: $out"
 fi
 
 [ "$failures" -eq 0 ] && echo "every fault seen"

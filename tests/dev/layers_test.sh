@@ -4,22 +4,24 @@
 # standard streams' guard (stdstreams/); each bottom library includes only its own.
 # Inside sim/, every unit stands on one of the six layers sim/README.md names and
 # includes only its own and those below, without a circle (sim/README.md: the layers),
-# whether an include is written from the top ("sim/...") or beside the file, and
-# declares no function of a higher layer by hand. Prints every climb, and fails then.
+# whether an include is written from the top ("sim/..." or <sim/...>) or beside the file,
+# and declares no function of a higher layer by hand (in a source or a header, at the
+# start of its line or indented in its namespace). Prints every climb, and fails then.
 # Usage: layers_test.sh SOURCE_DIR
 set -uo pipefail
 cd "$1" || exit 1
 failures=0
 
-# check FOLDER ALLOWED...: the project includes ("FOLDER/...") of the sources in
-# FOLDER name only the ALLOWED folders.
+# check FOLDER ALLOWED...: the project includes ("FOLDER/..." or <FOLDER/...> of a folder
+# of the tree) of the sources in FOLDER name only the ALLOWED folders.
 check() {
   local folder=$1; shift
   local allowed
   allowed=$(printf '%s|' "$@")
-  local climbs
-  climbs=$(grep -rnE '^\s*#\s*include\s*"[^"/]+/' "$folder" --include='*.cpp' --include='*.h' |
-    grep -vE "#\s*include\s*\"(${allowed%|})/")
+  local top climbs
+  top=$(find . -mindepth 1 -maxdepth 1 -type d ! -name '.*' -printf '%f|')
+  climbs=$(grep -rnE '^\s*#\s*include\s*("[^"/]+/|<('"${top%|}"')/)' "$folder" --include='*.cpp' --include='*.h' |
+    grep -vE "#\s*include\s*[\"<](${allowed%|})/")
   if [ -n "$climbs" ]; then
     printf '%s includes beyond %s:\n%s\n' "$folder/" "$*" "$climbs"
     failures=$((failures + 1))
@@ -41,11 +43,34 @@ def fail(text):
     global bad
     print(text)
     bad = 1
-# A declaration of a function at namespace scope (at the start of its line), not its
-# definition: its name.
-declaration = re.compile(
-    r"^(?!return\b|using\b|typedef\b|friend\b|#)(?:\[\[\w+\]\]\s*)?[A-Za-z_][\w:<>,*& \t]*?[\s*&]"
-    r"(\w+)\s*\([^;{}]*\)\s*(?:const\s*)?(?:noexcept\s*)?;", re.M)
+# A declaration of a function at namespace scope (at the start of its line or indented),
+# not its definition: its name; and a definition's.
+head = r"^[ \t]*(?!return\b|using\b|typedef\b|friend\b|else\b|throw\b|delete\b|#)(?:\[\[\w+\]\]\s*)?[A-Za-z_][\w:<>,*& \t]*?[\s*&]"
+declaration = re.compile(head + r"(\w+)\s*\([^;{}]*\)\s*(?:const\s*)?(?:noexcept\s*)?;", re.M)
+definition = re.compile(head + r"(\w+)\s*\([^;{}]*\)\s*(?:const\s*)?(?:noexcept\s*)?\{", re.M)
+def namespace_scope(text):
+    """The text with comments, literals and all that lies inside braces other than a
+    namespace's (or an extern block's) blanked, lines kept."""
+    text = re.sub(r"/\*.*?\*/", lambda m: re.sub(r"[^\n]", " ", m.group()), text, flags=re.S)
+    text = re.sub(r"//[^\n]*", "", text)
+    text = re.sub(r'"(?:\\.|[^"\\\n])*"', '""', text)
+    text = re.sub(r"'(?:\\.|[^'\\\n])*'", "''", text)
+    out, stack, start = [], [], 0
+    for i, c in enumerate(text):
+        inside = any(k != "ns" for k in stack)
+        if c == "{":
+            before = text[start:i]
+            stack.append("ns" if re.search(r"\b(namespace\s*[\w:]*|extern\s*\"\")\s*$", before) else "blk")
+            start = i + 1
+        elif c == "}":
+            if stack:
+                stack.pop()
+            start = i + 1
+            inside = any(k != "ns" for k in stack)
+        elif c == ";":
+            start = i + 1
+        out.append(c if c == "\n" or not inside else " ")
+    return "".join(out)
 units = {}
 for root, _, names in os.walk(folder):
     for name in sorted(names):
@@ -54,10 +79,11 @@ for root, _, names in os.walk(folder):
             continue
         unit = os.path.relpath(os.path.join(root, base), folder)
         text = open(os.path.join(root, name), encoding="utf-8").read()
-        u = units.setdefault(unit, {"includes": set(), "registers": False, "declares": set(), "declared": set()})
-        # An include names a unit by its path from the top ("sim/...") or, as the compiler
-        # finds it too, beside the including file.
-        for inc in re.findall(r'^\s*#\s*include\s*"([^"]+)\.(?:h|def)"', text, re.M):
+        u = units.setdefault(unit, {"includes": set(), "registers": False, "declares": set(), "declared": set(),
+                                    "defines": set()})
+        # An include names a unit by its path from the top ("sim/..." or <sim/...>) or, as
+        # the compiler finds it too, beside the including file.
+        for inc in re.findall(r'^\s*#\s*include\s*["<]([^">]+)\.(?:h|def)[">]', text, re.M):
             if inc.startswith(folder + "/"):
                 target = inc[len(folder) + 1:]
             elif os.path.exists(os.path.join(root, inc + ".h")) or os.path.exists(os.path.join(root, inc + ".def")):
@@ -68,7 +94,9 @@ for root, _, names in os.walk(folder):
                 u["includes"].add(target)
         u["registers"] |= bool(re.search(r"^SIM_(DCMD|PASSTHROUGH)\(", text, re.M))
         # What the unit's header declares, and what its source declares by hand.
-        u["declares" if ext == ".h" else "declared"] |= set(declaration.findall(text))
+        scope = namespace_scope(text)
+        u["declares" if ext == ".h" else "declared"] |= set(declaration.findall(scope))
+        u["defines"] |= set(definition.findall(scope))
 # The layers: the numbered list under "## The layers", each item's names in backticks
 # (a unit, or a pattern such as dcmd_*; other names are not units).
 text = open(page, encoding="utf-8").read()
@@ -100,10 +128,21 @@ owners = {}
 for unit in units:
     for f in units[unit]["declares"]:
         owners.setdefault(f, set()).add(unit)
+# A header's declaration of a function it does not define, which a higher unit defines, is
+# one by hand too.
+definers = {}
+for unit in units:
+    for f in units[unit]["defines"]:
+        definers.setdefault(f, set()).add(unit)
 for unit in sorted(units):
-    for f in sorted(units[unit]["declared"] - units[unit]["declares"]):
-        higher = sorted(o for o in owners.get(f, ()) if o != unit and layer.get(o, 0) > layer.get(unit, 0))
-        if higher and unit in layer:
+    if unit not in layer:
+        continue
+    by_hand = {f: owners.get(f, set()) for f in units[unit]["declared"] - units[unit]["declares"]}
+    for f in units[unit]["declares"] - units[unit]["defines"]:
+        by_hand.setdefault(f, set()).update(o for o in definers.get(f, ()) if f in units[o]["declares"])
+    for f in sorted(by_hand):
+        higher = sorted(o for o in by_hand[f] if o != unit and layer.get(o, 0) > layer[unit])
+        if higher:
             fail(f"sim/{unit} (layer {layer[unit]}) declares {f} of sim/{higher[0]} (layer {layer[higher[0]]}) by hand")
 # A circle: a unit that reaches itself through the includes.
 state = {}

@@ -115,6 +115,65 @@ TEST_F(ComingHome, AReconstructionsAddedDriveTakesItsRowBack) {
     }
 }
 
+// The same while automatic rebuild is off: the added drive waits in its row of the new
+// layout as that row's stale member, through the end of the reconstruction, and is
+// rebuilt once automatic rebuild is on again.
+TEST_F(ComingHome, AReconstructionsAddedDriveWaitsInItsRowWhileAutomaticRebuildIsOff) {
+    for (const bool moved : {false, true}) {
+        SCOPED_TRACE(moved ? "moved and back" : "pulled and put back");
+        SetUp();
+        run({{"-CfgLdAdd", "-r5[252:0,252:2,252:4]", "-a0"},
+             {"-LDRecon", "-Start", "-r5", "-Add", "-PhysDrv[252:6]", "-L0", "-a0"},
+             {"clock", "+2000"},
+             {"-AdpAutoRbld", "-Dsbl", "-a0"}});
+        run(awayAndBack("252:6", moved));
+        EXPECT_EQ(pdState("252:6"), "Offline");
+        quarnsim({"clock", "+60000"});
+        EXPECT_EQ(pdState("252:6"), "Offline");
+        EXPECT_EQ(vd("State               : "), "Degraded");
+        EXPECT_EQ(vd("Number Of Drives    : "), "4");
+        tarnix({"-AdpAutoRbld", "-Enbl", "-a0"});
+        EXPECT_EQ(pdState("252:6"), "Rebuild");
+        quarnsim({"clock", "+60000"});
+        EXPECT_EQ(pdState("252:6"), "Online, Spun Up");
+        EXPECT_EQ(vd("State               : "), "Optimal");
+    }
+}
+
+// A RAID 10's two spans on 252:0/252:1 and 252:2/252:3: 252:0, 252:1 and 252:2 leave (the
+// VD Offline once the first span is gone), 252:1 comes back (Degraded, in use) and the VD
+// runs 600 s before 252:2 comes back. 252:1 left as the VD went offline and comes back
+// current; 252:2 missed those writes, wherever it went meanwhile, and is rebuilt.
+TEST_F(ComingHome, ADriveThatMissedWritesIsStaleWhereverItWent) {
+    for (const bool moved : {false, true}) {
+        SCOPED_TRACE(moved ? "moved away and back" : "pulled and put back");
+        SetUp();
+        tarnix({"-CfgSpanAdd", "-r10", "-Array0[252:0,252:1]", "-Array1[252:2,252:3]", "-a0"});
+        for (const char* slot : {"252:0", "252:1", "252:2"}) {
+            if (!moved) {
+                quarnsim({"drive", "remove", slot});
+                continue;
+            }
+            quarnsim({"drive", "remove", slot, "--controller", "1"});
+            quarnsim({"drive", "move", slot, "--to", "1"});
+        }
+        EXPECT_EQ(vd("State               : "), "Offline");
+        quarnsim(moved ? Args{"drive", "move", "252:1", "--to", "0", "--controller", "1"}
+                       : Args{"drive", "insert", "252:1"});
+        EXPECT_EQ(pdState("252:1"), "Online, Spun Up");
+        EXPECT_EQ(vd("State               : "), "Degraded");
+        quarnsim({"clock", "+600"});
+        quarnsim(moved ? Args{"drive", "move", "252:2", "--to", "0", "--controller", "1"}
+                       : Args{"drive", "insert", "252:2"});
+        EXPECT_EQ(pdState("252:2"), "Rebuild");
+        EXPECT_EQ(vd("State               : "), "Degraded");
+        EXPECT_EQ(eventsAfter("Inserted: PD 252:2"),
+                  (std::vector<std::string>{"State change on PD 252:2 from UNCONFIGURED_GOOD to OFFLINE",
+                                            "State change on PD 252:2 from OFFLINE to REBUILD",
+                                            "Rebuild started on PD 252:2"}));
+    }
+}
+
 // With RstrHotSpareOnInsert, a global (252:4) or dedicated (252:5) hot spare back home is
 // the spare it was, and the next member to fail is rebuilt onto it. It is not when
 // something was written to it on controller 1, nor when the array it is dedicated to went

@@ -149,6 +149,30 @@ TEST_F(Lumidex, DrivesOfADiskGroupAreReportedAndTheFirmwareRefusesThem) {
     EXPECT_EQ(show("/controllers/0/config/virtualDrives").size(), 3u);
 }
 
+// A cache drive's association ends with the virtual drive it names: VD 0 deleted, the cache
+// names none, and a new VD 0 is not associated. The control: VD 1 deleted, VD 0 stays
+// associated.
+TEST_F(Lumidex, AnAssociationEndsWithItsVirtualDrive) {
+    const auto line = [](const std::string& out, const std::string& key) {
+        const size_t at = out.find(key);
+        return at == std::string::npos ? std::string() : out.substr(at, out.find('\n', at) - at);
+    };
+    for (const int deleted : {1, 0}) {
+        SCOPED_TRACE("VD " + std::to_string(deleted) + " deleted");
+        SetUp();
+        make({"-CfgLumidexAdd", "-PhysDrv[252:4,252:5]", "-a0"});
+        make({"-Lumidex", "-assign", "-L0", "-a0"});
+        make({"-CfgLdDel", "-L" + std::to_string(deleted), "-a0"});
+        if (deleted == 0) make({"-CfgLdAdd", "-r0[252:3]", "-a0"});
+        Json cached;
+        for (const Json& vd : show("/controllers/0/config/virtualDrives"))
+            if (vd.value("lumidex", false)) cached = vd.value("associations", Json::array());
+        EXPECT_EQ(cached, deleted == 0 ? Json::array() : Json::array({0}));
+        EXPECT_EQ(line(tarnix({"-CfgLumidexDsply", "-a0"}).out, "Target Id of the Associated LDs"),
+                  deleted == 0 ? "Target Id of the Associated LDs : None" : "Target Id of the Associated LDs : 0");
+    }
+}
+
 }  // namespace
 }  // namespace cfgmgmt_lumidex_test
 }  // namespace cfgmgmt

@@ -190,33 +190,58 @@ TEST_F(Keep, AReseatedMemberTakesItsRowBackAsItsDataAllows) {
     }
 }
 
-// Whether a member's data is still current is read from the event log: a state change of
-// one of its virtual drives to other than Offline since it left (or one whose new state
-// does not read) means writes it missed. A RAID 0 member pulled, an event logged, put back.
-TEST_F(Keep, TheEventLogTellsWhetherAMemberMissedWrites) {
-    struct Case {
-        const char* name;
-        const char* args;  // of the state change event (code 0x51) logged while it is away
-        bool current;
+// The event log says what happened, never whether a member's data is current: a RAID 0
+// member pulled and put back with nothing written meanwhile is current whatever state
+// change of its virtual drive the log claims while it is away.
+TEST_F(Keep, TheEventLogDoesNotTellWhetherAMemberMissedWrites) {
+    const char* const logged[] = {
+        "000000000000000003000000",  // its virtual drive came back
+        "000000000300000000000000",  // its virtual drive went offline again
+        "010000000000000003000000",  // another virtual drive came back
+        "0000000000000000000000",    // a new state that does not read
+        "000000000000000000010000",  // a new state beyond the low byte
     };
-    const Case cases[] = {
-        {"its virtual drive came back", "000000000000000003000000", false},
-        {"its virtual drive went offline again", "000000000300000000000000", true},
-        {"another virtual drive came back", "010000000000000003000000", true},
-        {"a new state that does not read", "0000000000000000000000", false},
-        {"a new state beyond the low byte", "000000000000000000010000", false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const char* args : logged) {
+        SCOPED_TRACE(args);
         SetUp();
         tarnix({"-CfgLdAdd", "-r0[252:0,252:1]", "-a0"});
         quarnsim({"drive", "remove", "252:0"});
         RunResult r = runQuarnsim(dir_, {"event", "0x51", "0", "State change on VD", "--locale", "1", "--type", "8",
-                                         "--args", c.args});
+                                         "--args", args});
         ASSERT_EQ(r.code, 0) << r.err;
         quarnsim({"drive", "insert", "252:0"});
-        EXPECT_EQ(pdState("252:0"), c.current ? kOnline : kUg);
-        EXPECT_EQ(show("/controllers/0/config/arrays/0/drives"), Json::parse(c.current ? "[8, 9]" : "[65535, 9]"));
+        EXPECT_EQ(pdState("252:0"), kOnline);
+        EXPECT_EQ(show("/controllers/0/config/arrays/0/drives"), Json::parse("[8, 9]"));
+    }
+}
+
+// A member taken offline in its row holds the array's number it had then: a RAID 10 whose
+// second span goes on in use beside it (its VD's state unchanged, Degraded) moves on
+// without it, so put back once the VD is Offline it is stale; taken offline as the VD
+// went Offline, it is current and takes its row back.
+TEST_F(Keep, AMemberLostInItsRowMissesTheWritesWhileItsArrayIsInUse) {
+    struct Case {
+        const char* name;
+        std::vector<Args> steps;
+        std::string back, ld;
+    };
+    const Args offline = {"-PDOffline", "-PhysDrv[252:2]", "-a0"};
+    const Case cases[] = {
+        {"the other span in use meanwhile",
+         {{"drive", "fail", "252:1"}, offline, {"clock", "+60"}, {"drive", "fail", "252:3"}},
+         kUg,
+         "Offline"},
+        {"taken offline last", {{"drive", "fail", "252:1"}, {"drive", "fail", "252:3"}, offline}, kOnline, "Degraded"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        tarnix({"-CfgSpanAdd", "-r10", "-Array0[252:0,252:1]", "-Array1[252:2,252:3]", "-a0"});
+        run(c.steps);
+        EXPECT_EQ(ldState(), "Offline");
+        run({{"drive", "remove", "252:2"}, {"drive", "insert", "252:2"}});
+        EXPECT_EQ(pdState("252:2"), c.back);
+        EXPECT_EQ(ldState(), c.ld);
     }
 }
 
@@ -443,6 +468,25 @@ TEST_F(Keep, AMemberWhoseRowASpareTookCarriesItsConfigurationAway) {
                                         "State change on PD 252:5 from COPYBACK to ONLINE"}));
 }
 
+// A RAID 10 pulled whole and deleted: 252:1 and 252:2 brought back and imported, the import
+// writes the arrays anew, so 252:3, the second span's other drive, put back afterwards
+// missed what the imported VD took and is rebuilt; put back before the import it was one of
+// the foreign configuration's members, current, and comes in online.
+TEST_F(Keep, ADriveLeftOutOfAnImportIsStale) {
+    for (const bool before : {false, true}) {
+        SCOPED_TRACE(before ? "put back before the import" : "put back after the import");
+        SetUp();
+        tarnix({"-CfgSpanAdd", "-r10", "-Array0[252:0,252:1]", "-Array1[252:2,252:3]", "-a0"});
+        for (const char* slot : {"252:0", "252:1", "252:2", "252:3"}) quarnsim({"drive", "remove", slot});
+        run({{"-CfgLdDel", "-L0", "-a0"}, {"drive", "insert", "252:1"}, {"drive", "insert", "252:2"}});
+        if (before) quarnsim({"drive", "insert", "252:3"});
+        run({{"-CfgForeign", "-Import", "-a0"}, {"clock", "+60"}});
+        if (!before) quarnsim({"drive", "insert", "252:3"});
+        EXPECT_EQ(pdState("252:3"), before ? kOnline : "Rebuild");
+        EXPECT_EQ(ldState(), "Degraded");
+    }
+}
+
 // Without automatic rebuilds a member that missed writes is imported offline.
 TEST_F(Keep, WithoutAutomaticRebuildsAStaleMemberIsImportedOffline) {
     tarnix({"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"});
@@ -542,6 +586,92 @@ TEST_F(Keep, DrivesMovedToAnotherControllerAreForeignThere) {
     EXPECT_EQ(ldState(1), "Optimal");
     // Controller 0 keeps its virtual drive, its rows missing.
     EXPECT_EQ(show("/controllers/0/config/arrays/0/drives"), Json::parse("[65535, 65535]"));
+}
+
+// A mirror whose first member 252:0 was pulled and rebuilt onto its hot spare 252:2: the
+// three drives moved to controller 1 in either order. 252:0 and the spare carry one row;
+// the spare, last written, is the array's, whichever comes first, and the drive set aside
+// carries nothing once the configuration is imported or cleared.
+TEST_F(Keep, OfTwoDrivesCarryingOneRowTheNewerIsTheArrays) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> order;
+        bool import;                  // else cleared
+        std::string online, rebuilt;  // after the import: the last one out is current
+    };
+    const Case cases[] = {
+        {"the older holder first", {"252:0", "252:1", "252:2"}, true, "252:2", "252:1"},
+        {"the spare first", {"252:2", "252:0", "252:1"}, true, "252:1", "252:2"},
+        {"the older holder first, cleared", {"252:0", "252:1", "252:2"}, false, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        init(2);
+        run({{"-CfgLdAdd", "-r1[252:0,252:1]", "-Hsp[252:2]", "-a0"},
+             {"drive", "remove", "252:0"},
+             {"clock", "+100000"}});
+        EXPECT_EQ(ldState(), "Optimal");
+        for (const char* slot : {"252:0", "252:1", "252:2"}) quarnsim({"drive", "remove", slot, "--controller", "1"});
+        for (const std::string& slot : c.order) quarnsim({"drive", "move", slot, "--to", "1"});
+        EXPECT_EQ(ldState(), "Offline");
+        EXPECT_EQ(scan(1), "There are 1 foreign configuration(s) on controller 1.");
+        EXPECT_EQ(foreignState("252:2", 1), "Foreign ");
+        EXPECT_EQ(foreignState("252:1", 1), "Foreign ");
+        EXPECT_EQ(foreignState("252:0", 1), "None ");
+        EXPECT_EQ(previewState(1), "Degraded");
+        if (c.import) {
+            tarnix({"-CfgForeign", "-Import", "-a1"});
+            EXPECT_EQ(ldState(1), "Degraded");
+            EXPECT_EQ(pdState(c.online, 1), kOnline);
+            EXPECT_EQ(pdState(c.rebuilt, 1), "Rebuild");
+            EXPECT_EQ(pdState("252:0", 1), kUg);
+        } else {
+            tarnix({"-CfgForeign", "-Clear", "-a1"});
+            for (const char* slot : {"252:0", "252:1", "252:2"}) EXPECT_EQ(foreignState(slot, 1), "None ") << slot;
+        }
+        // The drive set aside was written to: put back, it offers nothing.
+        run({{"drive", "remove", "252:0", "--controller", "1"}, {"drive", "insert", "252:0", "--controller", "1"}});
+        EXPECT_EQ(pdState("252:0", 1), kUg);
+        EXPECT_EQ(scan(1), "There is no foreign configuration on controller 1.");
+    }
+}
+
+// A RAID 6's member 252:0 moved to controller 2: its dedicated spare 252:5 takes the row
+// and, still rebuilding, follows it there, where 252:0 holds the row of the foreign
+// configuration and the spare is set aside. When 252:0 goes (back home, or pulled), the
+// spare is offered in its place; moved on to controller 1 it is foreign there as well.
+TEST_F(Keep, ADriveSetAsideIsOfferedOnceTheRowsHolderIsGone) {
+    struct Case {
+        const char* name;
+        Args away;  // what takes 252:0 from controller 2
+        int a;      // where 252:5 is offered
+    };
+    const Case cases[] = {
+        {"the holder moved back", {"drive", "move", "252:0", "--to", "0", "--controller", "2"}, 2},
+        {"the holder pulled", {"drive", "remove", "252:0", "--controller", "2"}, 2},
+        {"the spare moved on", {"drive", "move", "252:5", "--to", "1", "--controller", "2"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        init(3);
+        run({{"-CfgLdAdd", "-r6[252:0,252:1,252:2,252:3,252:4]", "-Hsp[252:5]", "-a0"},
+             {"drive", "remove", "252:0", "--controller", "2"},
+             {"drive", "remove", "252:5", "--controller", "2"},
+             {"drive", "remove", "252:5", "--controller", "1"},
+             {"drive", "move", "252:0", "--to", "2"}});
+        EXPECT_EQ(pdState("252:5"), "Rebuild");
+        quarnsim({"drive", "move", "252:5", "--to", "2"});
+        EXPECT_EQ(foreignState("252:0", 2), "Foreign ");
+        EXPECT_EQ(foreignState("252:5", 2), "None ");
+        quarnsim(c.away);
+        EXPECT_EQ(scan(c.a), "There are 1 foreign configuration(s) on controller " + std::to_string(c.a) + ".");
+        EXPECT_EQ(foreignState("252:5", c.a), "Foreign ");
+        const std::string at = "/controllers/" + std::to_string(c.a);
+        Json spare;
+        for (const Json& d : show(at + "/drives"))
+            if (d.value("slot", -1) == 5) spare = d["deviceId"];
+        EXPECT_EQ(show(at + "/foreignConfigs/0/config/arrays/0/drives/0"), spare);
+    }
 }
 
 // A JBOD's state is the drive's: pulled and put back, or moved to another controller, it

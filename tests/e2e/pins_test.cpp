@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,11 +55,10 @@ protected:
 };
 
 // The last member out of a RAID 1 carries current data; its partner, forced online
-// meanwhile, takes writes. When the member comes back the log no longer reaches back to
-// its removal (it was filled since): nothing says its data is current, so it rebuilds.
-// While the log still holds the virtual drive's return it rebuilds as well; nothing
-// logged since it left, it comes back online.
-TEST_F(Pins, AMemberWhoseAbsenceTheLogNoLongerCoversRebuilds) {
+// meanwhile, takes writes and raises the array's number, so the member comes back stale
+// and rebuilds. What the log holds does not count: filled since the member left, the log
+// no longer reaches back to its removal, and the member is judged by its number alone.
+TEST_F(Pins, AMemberIsJudgedByItsNumberWhateverTheLogHolds) {
     struct Case {
         const char* name;
         bool partnerUsed;
@@ -65,8 +66,9 @@ TEST_F(Pins, AMemberWhoseAbsenceTheLogNoLongerCoversRebuilds) {
         int expected;
     };
     const Case cases[] = {
-        {"the log filled since it left", true, 2, kRebuild},
-        {"the log holds the virtual drive's return", true, 0, kRebuild},
+        {"the partner used, the log filled since", true, 2, kRebuild},
+        {"the partner used", true, 0, kRebuild},
+        {"nothing happened while it was away, the log filled since", false, 2, kOnline},
         {"nothing happened while it was away", false, 0, kOnline},
     };
     for (const Case& c : cases) {
@@ -85,12 +87,73 @@ TEST_F(Pins, AMemberWhoseAbsenceTheLogNoLongerCoversRebuilds) {
         if (c.logCapacity) {
             set("/controllers/0/events/capacity", std::to_string(c.logCapacity));
             for (int i = 0; i < 3; ++i) ASSERT_EQ(runQuarnsim(dir_, {"event", "0x10", "0", "filler"}).code, 0);
-            ASSERT_GT(show("/controllers/0/events/log/0/seq").get<uint32_t>(),
-                      show("/controllers/0/pulledDrives/0/onDisk/leftAt").get<uint32_t>());
+            const std::vector<std::string> log = eventTexts();
+            EXPECT_EQ(std::count(log.begin(), log.end(), "Removed: PD 252:0"), 0);
         }
         quarnsim({"drive", "insert", "252:0"});
         EXPECT_EQ(state(0), c.expected);
         EXPECT_EQ(show("/controllers/0/config/arrays/0/drives/0"), 8);
+    }
+}
+
+// A state file written before arrays had numbers: a drive record without one ("current"
+// and "leftAt" in its place; "heldWhenLost" on a member lost in its row) holds nothing
+// current, so nothing stale comes back. Each beside its control, the record with its
+// number: a RAID 0 member pulled, or taken offline and then pulled, comes back online; a
+// mirror pulled whole and deleted comes back foreign, Degraded.
+TEST_F(Pins, ARecordWithoutANumberHoldsNothingCurrent) {
+    using Edit = std::function<void(Json&)>;
+    const Edit carried = [](Json& s) {
+        for (Json& d : s["controllers"][0]["pulledDrives"]) {
+            d["onDisk"].erase("seq");
+            d["onDisk"]["current"] = true;
+            d["onDisk"]["leftAt"] = 1;
+        }
+    };
+    const Edit held = [](Json& s) {
+        Json& d = s["controllers"][0]["drives"][0];
+        d.erase("heldSeq");
+        d["heldWhenLost"] = true;
+    };
+    const Args offline = {"-PDOffline", "-PhysDrv[252:0]", "-a0"}, pull0 = {"drive", "remove", "252:0"},
+               pull1 = {"drive", "remove", "252:1"}, del = {"-CfgLdDel", "-L0", "-a0"};
+    struct Case {
+        const char* name;
+        const char* raid;
+        std::vector<Args> before, after;  // the state file edited between them
+        Edit edit;
+        int state;            // of 252:0, every drive put back
+        std::string preview;  // "" when nothing is foreign
+    };
+    const Case cases[] = {
+        {"a member pulled", "-r0[252:0,252:1]", {pull0}, {}, carried, kUnconfiguredGood, ""},
+        {"a member pulled, its number kept", "-r0[252:0,252:1]", {pull0}, {}, nullptr, kOnline, ""},
+        {"a member taken offline", "-r0[252:0,252:1]", {offline}, {pull0}, held, kUnconfiguredGood, ""},
+        {"a member taken offline, its number kept", "-r0[252:0,252:1]", {offline}, {pull0}, nullptr, kOnline, ""},
+        {"a foreign mirror", "-r1[252:0,252:1]", {pull1, pull0, del}, {}, carried, kUnconfiguredGood, "Offline"},
+        {"a foreign mirror, its numbers kept",
+         "-r1[252:0,252:1]",
+         {pull1, pull0, del},
+         {},
+         nullptr,
+         kUnconfiguredGood,
+         "Degraded"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        tarnix({"-CfgLdAdd", c.raid, "-a0"});
+        run(c.before);
+        if (c.edit) editState(dir_, c.edit);
+        run(c.after);
+        for (int slot : {1, 0})
+            if (drive(slot).is_null()) quarnsim({"drive", "insert", "252:" + std::to_string(slot)});
+        EXPECT_EQ(state(0), c.state);
+        if (c.preview.empty()) {
+            EXPECT_EQ(scan(), "There is no foreign configuration on controller 0.");
+            continue;
+        }
+        EXPECT_EQ(field(tarnix({"-CfgForeign", "-Preview", "-a0"}).out, "State               : "), c.preview);
     }
 }
 

@@ -217,6 +217,13 @@ TEST_F(SparesFit, SparesTakeTheRowLostFirst) {
           {"clock", "+60"},
           {"drive", "fail", "252:0"}},
          {Json::parse("[[8, 10], [16, 14]]"), Json::parse("[[17, 10], [16, 14]]")}},
+        {"a row failed, then one pulled",
+         {{"-CfgLdAdd", "-r1[252:0,252:2]", "-a0"},
+          {"-CfgLdAdd", "-r1[252:4,252:6]", "-a0"},
+          {"drive", "fail", "252:0"},
+          {"clock", "+60"},
+          {"drive", "remove", "252:4"}},
+         {Json::parse("[[16, 10], [65535, 14]]"), Json::parse("[[16, 10], [17, 14]]")}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

@@ -858,6 +858,13 @@ TEST_F(Sim, QuarnsimRefusesValuesThatBreakTheState) {
         {"set /controllers/0/security/keyAssigned 1", "/controllers/0/security/keyAssigned: not true or false"},
         {"set /controllers/0/config/virtualDrives/- '{\"stripCode\":256}'",
          "/controllers/0/config/virtualDrives/-/stripCode: not an integer from 0 to 255"},
+        // An array's number starts at 1: a drive's 0 is one that holds nothing current.
+        {"set /controllers/0/config/arrays/- '{\"seq\":0}'",
+         "/controllers/0/config/arrays/-/seq: not an integer from 1 to 4294967295"},
+        {"set /controllers/0/drives/0/heldSeq -1",
+         "/controllers/0/drives/0/heldSeq: not an integer from 0 to 4294967295"},
+        {"set /controllers/0/drives/0/onDisk '{\"seq\":\"1\"}'",
+         "/controllers/0/drives/0/onDisk/seq: not an integer from 0 to 4294967295"},
         {"set /controllers/0/rebuildSeconds 4294967296",
          "/controllers/0/rebuildSeconds: not an integer from 0 to 2147483647"},
         // Level 64 is the deepest a state may reach: 4 tokens and 61 levels more is refused.
