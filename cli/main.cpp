@@ -8,6 +8,7 @@
 #include "platform/tool/ToolOs.h"
 #ifdef TARNIX_WINDOWS_BUILD
 #include "platform/process.h"
+#include "util/CtPrint.h"
 #endif
 
 #include <cstdio>
@@ -46,9 +47,12 @@ const char kProgram[] = "Tarnix";
 #ifdef TARNIX_WINDOWS_BUILD
 // An argument the code page cannot hold is refused, never taken as the text it
 // becomes ("?" for each such character): a key must never change, nor a file
-// name become another's.
+// name become another's. Refused before the command line is read, it logs
+// nothing (-NoLog and -AppLogFile are not known yet).
 int refuseUnheldArgument(int index) {
     PravikCleaner cleaner;
+    CtPrint* sink = CtPrint::getInstance();
+    sink->setFlags(static_cast<unsigned char>(sink->getFlags() & ~CtPrint::FlagLog));
     fflush(stdout);
     fprintf(stderr, "%s: argument %d holds a character outside the code page\n", kProgram, index);
     printMessage(kMsgExitCode, 1);

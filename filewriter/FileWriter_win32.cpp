@@ -92,6 +92,18 @@ void untrack(Replacement& r) {
     if (--g_pending == 0) SetConsoleCtrlHandler(onConsoleControl, FALSE);
 }
 
+// The folder part of `path`, with its separator; empty for a bare name. The
+// path is walked a character at a time: the second byte of a double-byte
+// character (code page 932) may be a backslash's.
+std::string folderPart(const std::string& path) {
+    size_t end = 0;
+    for (size_t at = 0; at < path.size(); at++) {
+        if (path[at] == '\\' || path[at] == '/') end = at + 1;
+        else if (IsDBCSLeadByte(static_cast<BYTE>(path[at])) && at + 1 < path.size()) at++;
+    }
+    return path.substr(0, end);
+}
+
 // A name beside `path` for its replacement, unlikely to be taken.
 std::string temporaryName(const std::string& path, bool shortForm) {
     static unsigned counter = 0;
@@ -99,7 +111,9 @@ std::string temporaryName(const std::string& path, bool shortForm) {
     QueryPerformanceCounter(&now);
     unsigned pid = static_cast<unsigned>(GetCurrentProcessId());
     unsigned mix = static_cast<unsigned>(now.QuadPart) ^ (pid << 12) ^ (++counter * 2654435761u);
-    return replacements::temporaryName(path, shortForm, pid, mix, "\\/");
+    // The short form goes in the folder part that the sweep reads back.
+    if (shortForm) return folderPart(path) + replacements::temporaryName(std::string(), true, pid, mix, "\\/");
+    return replacements::temporaryName(path, false, pid, mix, "\\/");
 }
 
 DWORD lastErrorOr(DWORD fallback) {
@@ -226,12 +240,6 @@ bool inspectTarget(const char* path, Target* target) {
     CloseHandle(h);
     if (refused) SetLastError(ERROR_ACCESS_DENIED);
     return !refused;
-}
-
-// The folder part of `path`, with its separator; empty for a bare name.
-std::string folderPart(const std::string& path) {
-    size_t slash = path.find_last_of("\\/");
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 // Removes the temporary files that earlier replacements of `r.path` left behind

@@ -18,6 +18,11 @@ int regOpenKey(Hive hive, const char* path, RegAccess access, RegView view, RegK
 // outside it that names a file or folder is its short name, else the call
 // fails with ERR_NO_UNICODE_TRANSLATION (never a look-alike's text).
 int regQueryValue(RegKey* key, const char* name, RegType* type, void* data, size_t* size);
+// regQueryValue for a text that lists folders (PATH's form): said folder by
+// folder as envGetFolders says PATH's, one outside the code page by its short
+// name, else with "?" for each character the code page lacks (no folder's name).
+// ERR_NO_UNICODE_TRANSLATION only when no folder of it can be said.
+int regQueryFolders(RegKey* key, const char* name, RegType* type, void* data, size_t* size);
 void regCloseKey(RegKey* key);
 
 }  // namespace plat

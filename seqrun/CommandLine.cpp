@@ -41,12 +41,22 @@ static int judgeNotFound(const char* command, int rc) {
     return rc;
 }
 
+// The program at `path` as the interpreter finds it: the name as given, else
+// with each extension of PATHEXT in order (.COM;.EXE;.BAT;.CMD when unset), so
+// that "flash" finds flash.bat.
 static bool pathExists(const char* path) {
     unsigned attrs;
     if (plat::fsAttributes(path, &attrs) == 0) return true;
-    char withExe[SEQ_FOLDER_SIZE * 2];
-    if (snprintf(withExe, sizeof withExe, "%s.exe", path) >= static_cast<int>(sizeof withExe)) return false;
-    return plat::fsAttributes(withExe, &attrs) == 0;
+    const char* extensions = plat::envGet("PATHEXT");
+    if (!extensions || !*extensions) extensions = ".COM;.EXE;.BAT;.CMD";
+    for (const char* ext = extensions;;) {
+        const char* end = strchr(ext, ';');
+        size_t len = end ? static_cast<size_t>(end - ext) : strlen(ext);
+        const std::string named = std::string(path) + std::string(ext, len);
+        if (plat::fsAttributes(named.c_str(), &attrs) == 0) return true;
+        if (!end) return false;
+        ext = end + 1;
+    }
 }
 
 int probeCommand(const char* command) {
@@ -99,7 +109,8 @@ int DoItAgain(const char* keyPath, const char* valueName, const char* command) {
     // The framework keeps its values in the 32-bit view: that one first (a
     // 64-bit program's own view is the 64-bit one), then the program's own and
     // the 64-bit one. A key without the value (an empty one that another program
-    // made) gives way to the next view.
+    // made) gives way to the next view. The value lists folders, said one by one
+    // as PATH's are: one the code page cannot say leaves the others found.
     static const plat::RegView kViews[] = {plat::VIEW_32, plat::VIEW_DEFAULT, plat::VIEW_64};
     plat::RegKey* key = nullptr;
     size_t size = 0;
@@ -112,7 +123,7 @@ int DoItAgain(const char* keyPath, const char* valueName, const char* command) {
             continue;
         }
         size = 0;
-        err = plat::regQueryValue(opened, valueName, nullptr, nullptr, &size);
+        err = plat::regQueryFolders(opened, valueName, nullptr, nullptr, &size);
         if (err == 0) {
             key = opened;
             break;
@@ -126,7 +137,7 @@ int DoItAgain(const char* keyPath, const char* valueName, const char* command) {
         return RC_NOT_FOUND;
     }
     char* value = static_cast<char*>(calloc(1, size + 1));
-    int err = value ? plat::regQueryValue(key, valueName, nullptr, value, &size) : plat::ERR_NOT_ENOUGH_MEMORY;
+    int err = value ? plat::regQueryFolders(key, valueName, nullptr, value, &size) : plat::ERR_NOT_ENOUGH_MEMORY;
     plat::regCloseKey(key);
     if (err != 0) {
         logPrint("Wrong registry entry %s, error %d\n", valueName, err);

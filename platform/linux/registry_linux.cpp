@@ -3,9 +3,12 @@
 //                 "view64": { "HKLM\\SOFTWARE\\X": { "Path": "C:\\x", "Count": 3 } },
 //                 "view32": { ... } }
 // Key paths and value names are matched without regard to case. A text value
-// outside the simulated code page is refused (ERR_NO_UNICODE_TRANSLATION).
+// outside the simulated code page is refused (ERR_NO_UNICODE_TRANSLATION); a
+// folder list (read by regQueryFolders, ':' between its folders as in PATH here)
+// only when none of its folders is held.
 #include "platform/registry.h"
 #include "platform/winerr.h"
+#include "platform/process.h"
 #include "platform/linux/codepage.h"
 #include "platform/linux/regkey.h"
 #include "platform/linux/simstate.h"
@@ -39,15 +42,29 @@ int regOpenKey(Hive hive, const char* path, RegAccess access, RegView view, RegK
     return 0;
 }
 
-int regQueryValue(RegKey* key, const char* name, RegType* type, void* data, size_t* size) {
+// Whether a folder of the list `text` (PATH's form) is held by the code page.
+static bool holdsAFolder(const std::string& text) {
+    for (size_t at = 0;;) {
+        size_t end = text.find(pathListSeparator(), at);
+        const std::string folder = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        std::string bytes;
+        if (!folder.empty() && cpNarrow(folder.c_str(), &bytes)) return true;
+        if (end == std::string::npos) return false;
+        at = end + 1;
+    }
+}
+
+static int queryValue(RegKey* key, const char* name, RegType* type, void* data, size_t* size, bool folders) {
     const nlohmann::json* v = findCaseless(key->values, name ? name : "");
     if (!v) return ERR_FILE_NOT_FOUND;
     std::string bytes;
     RegType t;
     if (v->is_string()) {
-        // A text outside the code page names no file here (no short names): refused.
+        // A text outside the code page names no file here (no short names): refused,
+        // a folder list only when it holds no folder the code page holds.
         t = REG_T_SZ;
-        if (!cpNarrow(v->get_ref<const std::string&>().c_str(), &bytes)) return ERR_NO_UNICODE_TRANSLATION;
+        const std::string& text = v->get_ref<const std::string&>();
+        if (!cpNarrow(text.c_str(), &bytes) && !(folders && holdsAFolder(text))) return ERR_NO_UNICODE_TRANSLATION;
         bytes.push_back('\0');
     } else if (v->is_number_integer()) {
         t = REG_T_DWORD;
@@ -63,6 +80,14 @@ int regQueryValue(RegKey* key, const char* name, RegType* type, void* data, size
     if (cap < bytes.size()) return ERR_MORE_DATA;
     memcpy(data, bytes.data(), bytes.size());
     return 0;
+}
+
+int regQueryValue(RegKey* key, const char* name, RegType* type, void* data, size_t* size) {
+    return queryValue(key, name, type, data, size, false);
+}
+
+int regQueryFolders(RegKey* key, const char* name, RegType* type, void* data, size_t* size) {
+    return queryValue(key, name, type, data, size, true);
 }
 
 void regCloseKey(RegKey* key) { delete key; }

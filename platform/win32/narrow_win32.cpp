@@ -41,6 +41,26 @@ int narrowPath(const wchar_t* path, std::string* out) {
     return narrowText(shortName.data(), out) ? 0 : ERR_NO_UNICODE_TRANSLATION;
 }
 
+int narrowFolders(const std::wstring& list, std::string* out) {
+    std::string said;
+    int count = 0;
+    for (size_t at = 0;;) {
+        size_t end = list.find(L';', at);
+        std::wstring folder = list.substr(at, end == std::wstring::npos ? std::wstring::npos : end - at);
+        std::string narrow;
+        if (!folder.empty()) {
+            if (narrowPath(folder.c_str(), &narrow) == 0) count++;
+            else narrowText(folder.c_str(), &narrow);
+        }
+        said += narrow;
+        if (end == std::wstring::npos) break;
+        said += ';';
+        at = end + 1;
+    }
+    *out = said;
+    return count;
+}
+
 int narrowPathInto(const wchar_t* path, char* buf, size_t size) {
     std::string narrow;
     if (int rc = narrowPath(path, &narrow)) return rc;

@@ -83,17 +83,7 @@ const char* envGetFolders(const char* name) {
     static std::string folders;
     std::wstring wname, list;
     if (!wideName(name, &wname) || !wideVariable(wname.c_str(), &list)) return nullptr;
-    folders.clear();
-    for (size_t at = 0;;) {
-        size_t end = list.find(L';', at);
-        std::wstring folder = list.substr(at, end == std::wstring::npos ? std::wstring::npos : end - at);
-        std::string narrow;
-        if (!folder.empty() && narrowPath(folder.c_str(), &narrow) != 0) narrowText(folder.c_str(), &narrow);
-        folders += narrow;
-        if (end == std::wstring::npos) break;
-        folders += ';';
-        at = end + 1;
-    }
+    narrowFolders(list, &folders);
     return folders.c_str();
 }
 

@@ -27,7 +27,10 @@ int regOpenKey(Hive hive, const char* path, RegAccess access, RegView view, RegK
     return 0;
 }
 
-int regQueryValue(RegKey* key, const char* name, RegType* type, void* data, size_t* size) {
+// Reads the value `name`; a text is said in the code page by `narrow`, which
+// gives 0 or the error.
+static int queryValue(RegKey* key, const char* name, RegType* type, void* data, size_t* size,
+                      int (*narrow)(const wchar_t* text, std::string* out)) {
     std::wstring wname;
     if (name) {
         int n = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name, -1, nullptr, 0);
@@ -59,15 +62,32 @@ int regQueryValue(RegKey* key, const char* name, RegType* type, void* data, size
     } while (rc == ERROR_MORE_DATA);
     if (rc != ERROR_SUCCESS) return static_cast<int>(rc);
     text[n / sizeof(wchar_t)] = L'\0';
-    std::string narrow;
-    if (!narrowText(text.data(), &narrow) && narrowPath(text.data(), &narrow) != 0) return ERR_NO_UNICODE_TRANSLATION;
+    std::string narrowed;
+    if (int err = narrow(text.data(), &narrowed)) return err;
     if (type) *type = static_cast<RegType>(t);
     const size_t cap = *size;
-    *size = narrow.size() + 1;
+    *size = narrowed.size() + 1;
     if (!data) return 0;
-    if (cap < narrow.size() + 1) return ERR_MORE_DATA;
-    memcpy(data, narrow.c_str(), narrow.size() + 1);
+    if (cap < narrowed.size() + 1) return ERR_MORE_DATA;
+    memcpy(data, narrowed.c_str(), narrowed.size() + 1);
     return 0;
+}
+
+static int narrowOne(const wchar_t* text, std::string* out) {
+    return narrowText(text, out) || narrowPath(text, out) == 0 ? 0 : ERR_NO_UNICODE_TRANSLATION;
+}
+
+static int narrowList(const wchar_t* text, std::string* out) {
+    if (narrowOne(text, out) == 0) return 0;
+    return narrowFolders(text, out) > 0 ? 0 : ERR_NO_UNICODE_TRANSLATION;
+}
+
+int regQueryValue(RegKey* key, const char* name, RegType* type, void* data, size_t* size) {
+    return queryValue(key, name, type, data, size, narrowOne);
+}
+
+int regQueryFolders(RegKey* key, const char* name, RegType* type, void* data, size_t* size) {
+    return queryValue(key, name, type, data, size, narrowList);
 }
 
 void regCloseKey(RegKey* key) {

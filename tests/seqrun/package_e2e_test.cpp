@@ -769,6 +769,45 @@ TEST(SeqrunNotFound, FolderListsOutsideTheCodePageStayThemselves) {
         << log;
 }
 
+// A framework Path that lists several folders, one outside the code page, is
+// said folder by folder: the tool in the other folder is found, the folder the
+// code page cannot say stays "?" (no folder's name). A list none of whose
+// folders can be said is refused as one such folder is.
+TEST(SeqrunNotFound, FrameworkPathIsSaidFolderByFolder) {
+    struct Case {
+        const char* folders;  // the value's folders, ':' between them
+        const char* mark;
+        const char* logged;
+    } cases[] = {
+        {"Ωtools:tools", "1 003 VarnelTool 3\n",
+         "DoItAgain: set path from /usr/bin:/bin to PATH=/usr/bin:/bin:$SYS/?tools:$SYS/tools\n"
+         "DoItAgain: System(<VarnelTool 3>) returned 3\n"},
+        {"tools:Ωtools", "1 003 VarnelTool 3\n",
+         "DoItAgain: set path from /usr/bin:/bin to PATH=/usr/bin:/bin:$SYS/tools:$SYS/?tools\n"},
+        {"Ωtools:Ωbin", "1 666 VarnelTool 3\n", "Unknown registry value Path, error 1113\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folders);
+        SeqrunPackage pkg;
+        for (const char* folder : {"Ωtools", "Otools", "tools", "Ωbin"}) makeDir(pkg.sys().file(folder));
+        script(pkg.sys(), "tools/VarnelTool", "exit $1\n");
+        script(pkg.sys(), "Otools/VarnelTool", "exit 7\n");
+        std::string value;
+        for (const char* f = c.folders; *f;) {
+            const char* end = strchr(f, ':');
+            std::string folder = end ? std::string(f, end) : std::string(f);
+            value += (value.empty() ? "" : ":") + pkg.sys().file(folder);
+            f = end ? end + 1 : f + folder.size();
+        }
+        pkg.state(std::string(R"({"system": {"codePage": 1252}, "registry": {"view64": {)") +
+                  R"("HKLM\\SOFTWARE\\Morvath Drellin\\Varnel": {"Path": ")" + value + "\"}}}}");
+        pkg.argFile(section("0   - VarnelTool 3\n"));
+        EXPECT_EQ(pkg.run({"autonomic", "-d"}, {{"PATH", "/usr/bin:/bin"}}).code, 0);
+        EXPECT_NE(pkg.argText().find(c.mark), std::string::npos) << pkg.argText();
+        EXPECT_NE(pkg.log().find(c.logged), std::string::npos) << pkg.log();
+    }
+}
+
 // A quoted program without a folder is looked for without its quotes: found,
 // its 1 stays (and the shipped rules ask for a later reboot, not an abort).
 TEST(SeqrunNotFound, QuotedProgramWithARelativeNameKeepsItsOne) {
@@ -810,6 +849,38 @@ TEST(SeqrunNotFound, InterpretersOneForAMissingProgramGives666) {
     RunResult r = pkg.run({"autonomic", "-d"}, {{"COMSPEC", "C:\\cmd.exe"}, {"PATH", "/usr/bin:/bin"}});
     EXPECT_EQ(r.code, 0);
     EXPECT_NE(pkg.argText().find("1 666 nosuchprogram -x\n1 001 rc.cmd 0\n"), std::string::npos) << pkg.argText();
+}
+
+// A program named without its extension is found as the interpreter finds it,
+// through PATHEXT (.COM;.EXE;.BAT;.CMD when unset or empty), in the current
+// folder and on PATH: its 1 stays 1 (a later reboot), never 666 (an abort).
+TEST(SeqrunNotFound, ProgramNamedWithoutItsExtensionKeepsItsOne) {
+    struct Case {
+        const char* pathext;  // null: unset
+        const char* marks;
+    } cases[] = {
+        {nullptr, "1 001 step1\n1 001 flash -x\n1 001 tool\n1 666 nosuch\n"},
+        {"", "1 001 step1\n1 001 flash -x\n1 001 tool\n1 666 nosuch\n"},
+        {".bat", "1 001 step1\n1 666 flash -x\n0   - tool\n"},
+        {".BAT;.CMD", "1 001 step1\n1 001 flash -x\n1 666 tool\n0   - nosuch\n"},
+        {";.cmd;.BAT;.COM", "1 001 step1\n1 001 flash -x\n1 001 tool\n1 666 nosuch\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pathext ? c.pathext : "unset");
+        SeqrunPackage pkg;
+        interpreter(pkg, "#!/bin/sh\nexit 1\n");
+        makeDir(pkg.sys().file("tools"));
+        pkg.sys().write("tools/step1.bat", "@exit /b 1\n");
+        pkg.dir().write("flash.cmd", "@exit /b 1\n");
+        pkg.sys().write("tools/tool.com", "x");
+        pkg.argFile(
+            section("0   - flag delayed_eq 1 abort_gt 1\n0   - step1\n0   - flash -x\n0   - tool\n0   - nosuch\n"));
+        std::map<std::string, std::string> env = {{"COMSPEC", "C:\\cmd.exe"}, {"PATH", pkg.sys().file("tools")}};
+        if (c.pathext) env["PATHEXT"] = c.pathext;
+        EXPECT_EQ(pkg.run({"autonomic", "-d"}, env).code, 8);
+        EXPECT_NE(pkg.argText().find(std::string("1 000 flag delayed_eq 1 abort_gt 1\n") + c.marks), std::string::npos)
+            << pkg.argText();
+    }
 }
 
 TEST(SeqrunWinPE, NetAndVorpaktLinesAreNotRun) {

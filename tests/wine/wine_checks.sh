@@ -430,6 +430,63 @@ FWPATH=.
 '
     wine reg delete 'HKLM\SOFTWARE\Morvath Drellin\Varnel' /f >/dev/null 2>&1
 
+    # A framework Path that lists several folders, one outside the code page:
+    # said folder by folder, the tool in the other folder is found.
+    pkg="$work/pathlist"
+    framework_package "$pkg"
+    mkdir -p "$pkg/Ωx"
+    crlf '[Runtime]
+FWPATH=.
+[Commands]
+0   - VarnelTool 4
+[Manager]
+' >"$pkg/wq.arg"
+    LC_ALL=C.UTF-8 wine reg add 'HKLM\SOFTWARE\Morvath Drellin\Varnel' /v Path \
+        /d "$(winpath "$pkg/Ωx");$(winpath "$pkg/nosuch");$(winpath "$pkg/tools")" /f >/dev/null 2>&1
+    (cd "$pkg" && wine ./Seqrun.exe autonomic -d >/dev/null 2>&1)
+    expect_code "a framework Path of several folders" $? 0
+    expect_crlf "a framework Path of several folders: marks" "$pkg/wq.arg" '[Runtime]
+FWPATH=.
+[Commands]
+1 004 VarnelTool 4
+[Manager]
+'
+    wine reg delete 'HKLM\SOFTWARE\Morvath Drellin\Varnel' /f >/dev/null 2>&1
+
+    # A batch file named without its extension, on PATH or in the package, is
+    # found as the interpreter finds it (PATHEXT): its 1 stays 1 (delayed:
+    # exit code 1, the later lines run), never 666 (an abort, exit code 8).
+    pkg="$work/pathext"
+    package "$pkg"
+    mkdir -p "$pkg/tools"
+    crlf '@exit /b 1
+' >"$pkg/tools/step1.cmd"
+    crlf '@exit /b 1
+' >"$pkg/flash.bat"
+    crlf '[Runtime]
+FWPATH=.
+[UpdCommands]
+0   - flag delayed_eq 1 abort_gt 1 no_adequate_HW 16 no_update 8
+0   - step1
+0   - flash -x
+0   - rc.cmd 0 after
+[Commands]
+[Manager]
+' >"$pkg/wq.arg"
+    (cd "$pkg" && wine cmd /c "set PATH=%PATH%;$(winpath "$pkg/tools")&&Seqrun.exe autonomic -d -update" \
+        >/dev/null 2>&1)
+    expect_code "named without its extension" $? 1
+    expect_crlf "named without its extension: marks" "$pkg/wq.arg" '[Runtime]
+FWPATH=.
+[UpdCommands]
+1 000 flag delayed_eq 1 abort_gt 1 no_adequate_HW 16 no_update 8
+1 001 step1
+1 001 flash -x
+1 000 rc.cmd 0 after
+[Commands]
+[Manager]
+'
+
     # A quoted program without a folder is found without its quotes: its 1
     # stays. A value of -external-variable with parentheses and "!" goes
     # into the command as it is.
@@ -803,6 +860,17 @@ Exit Code: 0x01
         $'WinTarnix: argument 3 holds a character outside the code page\n'
     [ ! -e "$work/Oapp.log" ] && [ ! -e "$work/Ωapp.log" ] ||
         { echo "FAIL: -AppLogFile outside the code page: $(ls "$work" | grep app.log)"; failures=$((failures + 1)); }
+    # The refusal comes before the command line is read: it logs nothing, under
+    # no name, with -NoLog or without.
+    local logged args
+    for args in "-NoLog -AppLogFile Ωx.log" "-AppLogFile Ωx.log" "-NoLog Ω"; do
+        fresh "$work"
+        # shellcheck disable=SC2086
+        LC_ALL=C.UTF-8 tarnix -AdpCount $args
+        expect_code "refusal logs nothing ($args)" $? 1
+        logged=$(ls -A "$work" | grep -v -x -e out.txt -e err.txt)
+        [ -z "$logged" ] || { echo "FAIL: refusal logs nothing ($args): $logged"; failures=$((failures + 1)); }
+    done
     LC_ALL=C.UTF-8 tarnix -AdpCount -AppLogFile éapp.log
     [ -s "$work/éapp.log" ] || { echo "FAIL: -AppLogFile in the code page: not written"; failures=$((failures + 1)); }
 
@@ -993,6 +1061,31 @@ program: a file
 module: a file
 copy onto NUL: 5
 "
+    # Under code page 932 the file writer's sweep splits a path by characters:
+    # the copy a cut run left beside 表.txt or d\ソ.txt (whose second byte is a
+    # backslash's) is removed once the file is written anew. Wine takes its
+    # code page from the host's locale, made here from its source.
+    local locales="$build/wine-locales"
+    if [ ! -e "$locales/ja_JP.UTF-8" ] && command -v localedef >/dev/null; then
+        mkdir -p "$locales" && localedef -i ja_JP -f UTF-8 "$locales/ja_JP.UTF-8" >/dev/null 2>&1
+    fi
+    if [ -e "$locales/ja_JP.UTF-8" ]; then
+        local sweep="$work/sweep932" name
+        fresh "$sweep"
+        mkdir "$sweep/d"
+        for name in 表.txt d/ソ.txt; do
+            printf 'cut' >"$sweep/$name.tmp.4242.0badf00d"
+            # The shell itself has no such locale: its warning is not Wine's.
+            (cd "$sweep" && { export LOCPATH="$locales" LC_ALL=ja_JP.UTF-8; } 2>/dev/null &&
+                wine "$build/ReplaceFile.exe" "${name//\//\\}" new >"$work/out.txt")
+            expect_code "sweep under code page 932: $name" $? 0
+            expect_crlf "sweep under code page 932: $name: code page" "$work/out.txt" $'code page 932\n'
+        done
+        expect "sweep under code page 932: what is left" <(cd "$sweep" && find . -type f | LC_ALL=C sort) $'./d/ソ.txt\n./表.txt\n'
+        expect "sweep under code page 932: written" "$sweep/d/ソ.txt" "new"
+    else
+        echo "note: sweep under code page 932 not checked: no ja_JP locale can be made here (localedef, its sources)"
+    fi
     # The longest temporary folder Wine gives: 259 characters, its closing
     # backslash included.
     local long
