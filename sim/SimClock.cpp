@@ -40,7 +40,7 @@ int64_t controllerClockOffset(const Json& controller) {
     return it != controller.end() && it->is_number_integer() ? it->get<int64_t>() : 0;
 }
 
-bool firmwareKeeps(int64_t t) { return t >= kFirmwareEpoch && t <= kFirmwareEnd; }
+bool firmwareKeeps(int64_t t) { return t >= kFirmwareEpoch && t < kFirmwareDatesEnd; }
 
 int64_t controllerClock(const Json& controller, uint64_t at) {
     const int64_t t = static_cast<int64_t>(at) + controllerClockOffset(controller);

@@ -20,6 +20,10 @@ constexpr uint64_t kClockMax = 0xFFFFFFFFull;
 // its 32 bits hold (2136-02-07 06:28:15).
 constexpr int64_t kFirmwareEpoch = 946684800;
 constexpr int64_t kFirmwareEnd = kFirmwareEpoch + int64_t(kClockMax);
+// Event stamps from 0xFF000000 up are boot-relative: the firmware dates an event only
+// before 2135-07-28 02:08:00.
+constexpr uint32_t kBootRelativeStamps = 0xFF000000u;
+constexpr int64_t kFirmwareDatesEnd = kFirmwareEpoch + int64_t(kBootRelativeStamps);
 // The widest "clockOffset" -AdpSetTime leaves: a time the firmware keeps less a virtual
 // clock's (0 to kClockMax).
 constexpr int64_t kClockOffsetMax = kFirmwareEnd;
@@ -41,8 +45,8 @@ bool clockRunning(const Json& state, double* speed = nullptr);
 // ("clockOffset"; none while "clockUnset"). Every time the controller reads, stamps or
 // schedules goes through these.
 int64_t controllerClockOffset(const Json& controller);
-// True when the firmware's time can hold Unix time `t` (2000-01-01 to kFirmwareEnd): the
-// only times -AdpSetTime sets.
+// True when the controller can keep Unix time `t`: its events stamped as dates (2000-01-01
+// up to kFirmwareDatesEnd). The only times -AdpSetTime sets.
 bool firmwareKeeps(int64_t t);
 // The controller's clock (Unix time) at virtual time `at`: it stops at its last second.
 int64_t controllerClock(const Json& controller, uint64_t at);

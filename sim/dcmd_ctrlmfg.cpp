@@ -14,6 +14,7 @@
 #include "sim/SimClock.h"
 #include "sim/SimCore.h"
 #include "sim/dcmd_bbu.h"
+#include "sim/dcmd_pr.h"
 #include "sim/events.h"
 
 namespace {
@@ -85,7 +86,8 @@ unsigned monthDays(unsigned year, unsigned month) {
 }
 
 // A day that does not exist (29 February 2100) is refused, not set as another; so is a time
-// the firmware's 32-bit seconds since 2000 cannot hold, which it would keep as another.
+// the firmware's 32-bit seconds since 2000 cannot hold, which it would keep as another, and
+// one whose events it would stamp as boot-relative, not as dates (2135-07-28 02:08:00 on).
 int setClock(sim::Request& rq) {
     unsigned year = rq.get16(0), month = rq.get8(2), day = rq.get8(3);
     unsigned hour = rq.get8(4), minute = rq.get8(5), second = rq.get8(6);
@@ -103,6 +105,7 @@ int setClock(sim::Request& rq) {
     if (!sim::firmwareKeeps(t)) return sim::kStInvalidParameter;
     sim::Json& c = rq.controller();
     simbbu::keepLearnTime(c);
+    simpr::releaseHeldStart(c);
     c["clockOffset"] = t - static_cast<int64_t>(rq.now());
     c.erase("clockUnset");
     sim::logEvent(rq.system(), c, sim::Event::kTimeEstablished);

@@ -551,6 +551,13 @@ bool patrolProgress(const Json& controller, uint16_t deviceId, uint64_t now, uin
     return false;
 }
 
+void releaseHeldStart(Json& controller) {
+    auto found = controller.find("patrolRead");
+    if (found == controller.end() || !found->is_object()) return;
+    auto next = found->find("nextStart");
+    if (next != found->end() && *next == sim::kClockMax) *next = 0u;
+}
+
 void makeScheduledChange(Json& system, Json& controller, uint64_t until) {
     uint64_t at = 0;
     const Work work = firstWork(controller, at);

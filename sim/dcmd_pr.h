@@ -40,4 +40,9 @@ void checkCompleted(sim::Json& controller, uint8_t targetId);
 // made later with its target id is neither excluded nor checked unasked.
 void vdGone(sim::Json& controller, uint8_t targetId);
 
+// Before the controller's clock is set: a patrol read start held at the clock's end (it
+// never comes) is let go, so that the firmware takes the next start from the clock again,
+// a delay on in Auto mode, as it does for a patrol read that has none yet.
+void releaseHeldStart(sim::Json& controller);
+
 }  // namespace simpr

@@ -639,7 +639,15 @@ int AdpBbuCp::scheduleLearn(CpController* cp, AdpBbuPo* po) {
         time_t target = now + offset;
         struct tm check;
         if (localtime_r(&target, &check) != nullptr && check.tm_isdst > 0) target += dstOffset();
-        properties.nextLearnTime = static_cast<uint32_t>(target - base);
+        // Near the end of the controller's clock the start may lie past what its 32 bits hold,
+        // which would wrap to a start long past: refused, as a start time past it is.
+        const long long start = static_cast<long long>(target - base);
+        if (start != static_cast<long long>(static_cast<uint32_t>(start))) {
+            printMessage(kMsgAdapterText, adapter,
+                         "Battery Learn Scheduling Operation Failed: the start is past the controller's time.");
+            return -1;
+        }
+        properties.nextLearnTime = static_cast<uint32_t>(start);
         properties.autoLearnMode = 0;
     } else {
         return -1;

@@ -58,7 +58,6 @@ int AdpPhySetLinkSpeedCp::process(CpController* cp, ParsedObject* record) {
         return -1;
     }
     st = sendSetLinkSpeed(OPC_PHY_SET_LINK_SPEED, nullptr, phy, speed, cp);
-    // A refused setting says so, not that PHY information could not be read.
-    if (st != 0) printMessage(kMsgOperationFailed, adapter, "Set Phy Link Speed");
+    if (st != 0) printMessage(kMsgPhyReadFailed, adapter);
     return st;
 }

@@ -100,16 +100,18 @@ TEST_F(AdapterClock, ALearnSetForATimeKeepsItWhenTheClockIsSetAgain) {
 }
 
 
-// The firmware keeps 32-bit seconds since 2000-01-01: a time before then or after
-// 2136-02-07 06:28:15 is refused (0x03) as a day the calendar lacks is, and leaves the
-// clock as it was.
+// The firmware keeps 32-bit seconds since 2000-01-01, and stamps an event from 0xFF000000
+// on as seconds since its reboot: a time before 2000, or from 2135-07-28 02:08:00 on (whose
+// events it could not date), is refused (0x03) as a day the calendar lacks is, and leaves
+// the clock as it was.
 TEST_F(AdapterClock, OnlyTimesTheFirmwareKeepsAreSet) {
     const struct {
         const char* date;
         const char* time;
         int code;
     } cases[] = {
-        {"19991231", "23:59:59", 3}, {"20000101", "00:00:00", 0}, {"21360207", "06:28:15", 0},
+        {"19991231", "23:59:59", 3}, {"20000101", "00:00:00", 0}, {"21350728", "02:07:59", 0},
+        {"21350728", "02:08:00", 3}, {"21350729", "00:00:00", 3}, {"21360207", "06:28:15", 3},
         {"21360207", "06:28:16", 3}, {"21400101", "00:00:00", 3}, {"21500101", "00:00:00", 3},
         {"22000101", "00:00:00", 3}, {"19990101", "00:00:00", 3},
     };
@@ -127,13 +129,26 @@ TEST_F(AdapterClock, OnlyTimesTheFirmwareKeepsAreSet) {
     }
 }
 
+// The last second set is one whose event the controller still dates: the event of the
+// setting reads as a time, not as seconds since the controller's reboot.
+TEST_F(AdapterClock, TheLastTimeSetStampsItsEventAsADate) {
+    tarnix({"-AdpSetTime", "21350728", "02:07:59", "-a0"});
+    EXPECT_TRUE(has(tarnix({"-AdpGetTime", "-a0"}), "    Date: 07/28/2135\n    Time: 02:07:59\n"));
+    EXPECT_EQ(4278190079u, show("/controllers/0/events/log").back()["stamp"].get<uint64_t>());
+    tarnix({"-AdpEventLog", "-GetLatest", "1", "-f", "ev.txt", "-a0"});
+    const std::string ev = dir_.read("ev.txt");
+    EXPECT_NE(std::string::npos, ev.find("\nTime: ")) << ev;
+    EXPECT_EQ(std::string::npos, ev.find("Seconds since last reboot")) << ev;
+}
+
 // Set near its end, the controller's clock stops at its last second: the step that passes
 // the end ends, the schedules held in firmware seconds (learn, check, patrol read) run once
 // and come no more, and the reads and stamps stay at that second.
 TEST_F(AdapterClock, AClockAtItsEndStopsThere) {
     tarnix({"-CfgLdAdd", "-r1[252:0,252:2]", "-a0"});
     tarnix({"-AdpCcSched", "-ModeConc", "-SetStartTime", "20270316", "02", "-SetDelay", "1", "-a0"});
-    tarnix({"-AdpSetTime", "21360207", "06:28:00", "-a0"});
+    // 06:28:00 on 2136-02-07, which -AdpSetTime no longer sets: a clock that ran there.
+    quarnsim({"set", "/controllers/0/clockOffset", std::to_string(5241652080LL - show("/clock").get<long long>())});
     quarnsim({"clock", "+60"});
     quarnsim({"clock", "+86400"});
     const RunResult r = tarnix({"-AdpGetTime", "-a0"});
@@ -148,6 +163,37 @@ TEST_F(AdapterClock, AClockAtItsEndStopsThere) {
     EXPECT_EQ(4294967295u, show("/controllers/0/events/log").back()["stamp"].get<uint64_t>());
 }
 
+// A patrol read in Auto whose next start the clock's end held there (it never comes) takes
+// its next start from the clock again when the time is set back: a delay on, as for a new
+// controller. A start of its own stays where it was set.
+TEST_F(AdapterClock, APatrolReadHeldAtTheClocksEndStartsAgainWhenTheTimeIsSetBack) {
+    const long long march2026 = 1772366400, march20 = 1805536800;
+    for (bool held : {true, false}) {
+        SCOPED_TRACE(held ? "held at the end" : "a start of its own");
+        SetUp();
+        tarnix({"-CfgLdAdd", "-r1[252:1,252:3]", "-a0"});
+        long long due = march20;
+        if (held) {
+            // 05:00 on 2136-02-07: the first start, a week on, is past the clock's end.
+            quarnsim(
+                {"set", "/controllers/0/clockOffset", std::to_string(5241646800LL - show("/clock").get<long long>())});
+            quarnsim({"clock", "+60"});
+            EXPECT_EQ(4294967295u, show("/controllers/0/patrolRead/nextStart").get<uint64_t>());
+            tarnix({"-AdpSetTime", "20260301", "12:00:00", "-a0"});
+            due = march2026 + 604800;
+        } else {
+            tarnix({"-AdpPR", "-SetStartTime", "20270320", "10", "-a0"});
+            tarnix({"-AdpSetTime", "20270316", "12:00:00", "-a0"});
+            EXPECT_EQ(858852000u, show("/controllers/0/patrolRead/nextStart").get<uint64_t>());
+        }
+        clockTo(due - 1);
+        EXPECT_FALSE(running("patrol"));
+        clockTo(due);
+        EXPECT_TRUE(running("patrol"));
+        EXPECT_TRUE(has(tarnix({"-AdpPR", "-Info", "-a0"}), "Patrol Read Mode: Auto\n")) << held;
+    }
+}
+
 // Each controller of several refuses on its own, and every one is still found after.
 TEST(AdapterClockSeveral, ARefusedTimeLeavesEveryControllerReadable) {
     TempDir dir;
@@ -156,11 +202,11 @@ TEST(AdapterClockSeveral, ARefusedTimeLeavesEveryControllerReadable) {
     // 32 bits, and the state still reads.
     ASSERT_EQ(0, runQuarnsim(dir, {"set", "/clock", "0"}).code);
     EXPECT_EQ(3, runTarnix(dir, {"-AdpSetTime", "22000101", "00:00:00", "-a1", "-NoLog"}).code);
-    EXPECT_EQ(0, runTarnix(dir, {"-AdpSetTime", "21360207", "06:28:15", "-a1", "-NoLog"}).code);
-    EXPECT_EQ(5241652095LL, showState(dir, "/controllers/1/clockOffset").get<long long>());
+    EXPECT_EQ(0, runTarnix(dir, {"-AdpSetTime", "21350728", "02:07:59", "-a1", "-NoLog"}).code);
+    EXPECT_EQ(5224874879LL, showState(dir, "/controllers/1/clockOffset").get<long long>());
     RunResult r = runTarnix(dir, {"-AdpGetTime", "-aALL", "-NoLog"});
     EXPECT_EQ(0, r.code) << r.out;
-    EXPECT_NE(std::string::npos, r.out.find("Adapter 1:\n    Date: 02/07/2136\n    Time: 06:28:15\n")) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("Adapter 1:\n    Date: 07/28/2135\n    Time: 02:07:59\n")) << r.out;
     EXPECT_NE(std::string::npos, r.out.find("Adapter 0:\n    Date: 01/01/1970\n")) << r.out;
 }
 

@@ -60,6 +60,43 @@ TEST_F(BbuTest, LearnStartInTheCurrentHourIsRefused) {
     EXPECT_EQ("821523600\n", show("/controllers/0/battery/nextLearnFwTime"));
 }
 
+// The controller's clock in its last days (Monday 2136-02-06 10:30:00; its 32 bits end on
+// Tuesday at 06:28:15): a start they hold is set, a later one is refused as a start time
+// past them is, never kept as the time its low 32 bits name (January 2000), nothing written.
+TEST_F(BbuTest, LearnStartPastTheControllersTimeIsRefused) {
+    const long long mondayAtTheEnd = 5241580200;
+    const std::string refused =
+        screen("Adapter 0: Battery Learn Scheduling Operation Failed: the start is past the controller's time.\n", 1);
+    const struct {
+        const char* day;
+        const char* hour;
+        std::string out;
+        std::string kept;  // the learn's firmware time afterwards
+    } rows[] = {
+        {"MON", "12",
+         screen(std::string(kSetOk) + scheduleBlock("Enabled", "MON, February 6, 2136 at 12:00:00 ", "4"), 0),
+         firmwareSeconds(mondayAtTheEnd + 5400)},
+        {"TUE", "6",
+         screen(std::string(kSetOk) + scheduleBlock("Enabled", "TUE, February 7, 2136 at 06:00:00 ", "4"), 0),
+         "4294965600\n"},
+        {"TUE", "7", refused, "821523600\n"},
+        {"WED", "10", refused, "821523600\n"},
+        {"MON", "10", refused, "821523600\n"},  // the same day next week
+    };
+    for (const auto& row : rows) {
+        SetUp();
+        set("/controllers/0/clockOffset", std::to_string(mondayAtTheEnd - 1767603600));
+        battery({{"autoLearnMode", "1"}});
+        clearTrace();
+        RunResult r = run({"-AdpBbuCmd", "-ScheduleLearn", "-SETSTARTTIME", row.day, row.hour, "-a0"});
+        EXPECT_EQ(row.out, r.out) << row.day << " " << row.hour;
+        EXPECT_EQ(row.kept, show("/controllers/0/battery/nextLearnFwTime")) << row.day << " " << row.hour;
+        const bool set = row.out != refused;
+        EXPECT_EQ(set ? 1u : 0u, requests("0x05050200").size()) << row.day << " " << row.hour;
+        EXPECT_EQ(set ? "0\n" : "1\n", show("/controllers/0/battery/autoLearnMode")) << row.day << " " << row.hour;
+    }
+}
+
 // In a zone with daylight saving the stored start is the controller's wall-clock hour.
 TEST_F(BbuTest, LearnStartInDaylightSavingTime) {
     // Wednesday 2026-07-01 10:30:00 on the controller's clock.

@@ -70,4 +70,36 @@ remove sim
 [ ! -e "$scratch/root/opt/tarnix/bin" ] || fail "removing the sim component left its folder"
 remove tool
 same "the components' installs left something" "$before" "$(tree "$scratch/root")"
+# README's own lines, its lists' folder a scratch one: the two installs' copies of their
+# lists, then each removal as written (the second with its install's name). Each removal
+# takes only its own lists; the folder goes with the last, and stays while it holds
+# anything else.
+lists=$scratch/lists
+# readme_lines: README's indented lines that name the lists' folder, made to run here.
+readme_lines() {
+  grep -E '^    [^ ].*/var/local/tarnix-install' "$readme" |
+    sed -e 's/^    //' -e "s|/var/local/tarnix-install|$lists|g" -e "s|build-install/|$build/|g"
+}
+removal=$(readme_lines | grep -v -e '^mkdir' -e '^cp ') || fail "README removes no install"
+printf '%s\n' "$removal" | grep -q "^rmdir .*$lists\$" || fail "README's removal leaves the lists' folder"
+for keep in "" other; do
+  install "$scratch/root/usr/local" local
+  (cd "$scratch" && readme_lines | grep -e '^mkdir' -e '^cp .*usr-local' | sh -e) || fail "README's first install lines"
+  install "$scratch/root/opt/tarnix" opt
+  (cd "$scratch" && readme_lines | grep -e '^cp .*opt-tarnix' | sh -e) || fail "README's second install lines"
+  [ -z "$keep" ] || : >"$lists/$keep"
+  printf '%s\n' "$removal" | sh -e || fail "README's removal of opt-tarnix"
+  [ ! -e "$scratch/root/opt/tarnix" ] || fail "README's removal left the install under /opt"
+  same "removing one install took the other's lists" "${keep:+$keep
+}usr-local.folders
+usr-local.manifest" "$(LC_ALL=C ls "$lists")"
+  printf '%s\n' "$removal" | sed 's/opt-tarnix/usr-local/g' | sh -e || fail "README's removal of usr-local"
+  same "README's removals left something" "$before" "$(tree "$scratch/root")"
+  if [ -z "$keep" ]; then
+    [ ! -e "$lists" ] || fail "the last removal left the lists' folder"
+  else
+    same "the last removal took what else the lists' folder held" "$keep" "$(ls "$lists")"
+    rm -r "$lists"
+  fi
+done
 echo "installs removed, folders and all"

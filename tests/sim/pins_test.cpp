@@ -12,6 +12,8 @@ namespace {
 constexpr uint32_t kReconStart = 0x03070100;
 constexpr int kWrongState = 0x32;
 constexpr int kNoDevice = 0x0C;
+constexpr uint32_t kReconSuspendResume = 0x03120100;
+constexpr int kNotExist = 0x23;
 
 // A RAID 5 of the drives in slots 0 to 2 (device ids 8 to 10), Optimal.
 class SimPins : public SimDir {
@@ -49,6 +51,22 @@ TEST_F(SimPins, AReconstructionOfTooManyDrivesOrAnUnknownModeIsRefused) {
     EXPECT_EQ(reconstruct(3, 5, 1), kWrongState);
     EXPECT_EQ(reconstruct(3, 5, 0), kWrongState);
     EXPECT_EQ(quarnsim("show /controllers/0/backgroundOps | grep -q reconstruct"), 1);
+}
+
+// Suspending or resuming the reconstruction of a target with no virtual drive names what
+// does not exist (0x23); on virtual drive 0, which runs none, it is in the wrong state.
+TEST_F(SimPins, SuspendOrResumeOfAReconstructionOfNoVirtualDrive) {
+    const struct {
+        uint8_t target;
+        uint8_t resume;
+        int status;
+    } rows[] = {{1, 0, kNotExist}, {1, 1, kNotExist}, {255, 0, kNotExist}, {0, 0, kWrongState}, {0, 1, kWrongState}};
+    for (const auto& row : rows) {
+        sim::DcmdBlock blk;
+        EXPECT_EQ(dcmd(0x100, kReconSuspendResume, nullptr, 0, 0, blk, row.target, row.resume), row.status)
+            << int(row.target) << " " << int(row.resume);
+    }
+    EXPECT_EQ(quarnsim("show /controllers/0/events/log | grep -q -i reconstruction"), 1);
 }
 
 }  // namespace
