@@ -226,6 +226,7 @@ TEST_F(AdapterClock, EveryScheduleHeldAtTheClocksEndTakesItsTimeFromTheClockAgai
         std::vector<Args> steps;
         std::string held;
         Args show;
+        std::string record = "", lacks = "";  // a state written without the record's field
     };
     const Args noPatrol = {"-AdpPR", "-Dsbl", "-a0"};
     const Schedule patrol = {{{"-AdpPR", "-SetStartTime", "21360207", "06", "-a0"},
@@ -242,6 +243,9 @@ TEST_F(AdapterClock, EveryScheduleHeldAtTheClocksEndTakesItsTimeFromTheClockAgai
     const Schedule learn = {{noPatrol, {"-AdpBbuCmd", "-ScheduleLearn", "-SETSTARTTIME", "TUE", "6", "-a0"}},
                             "battery/nextLearnFwTime",
                             {"-AdpBbuCmd", "-ScheduleLearn", "-Info", "-a0"}};
+    Schedule checkUnwritten = check("24"), learnUnwritten = learn;
+    checkUnwritten.record = "ccSchedule", checkUnwritten.lacks = "delay";
+    learnUnwritten.record = "battery", learnUnwritten.lacks = "learnPeriodSec";
     // 2026-03-01 12:00:00, a Sunday, where the time is set back.
     const long long setBack = 1772366400, day = 86400;
     const struct {
@@ -282,6 +286,13 @@ TEST_F(AdapterClock, EveryScheduleHeldAtTheClocksEndTakesItsTimeFromTheClockAgai
          setBack + day,
          ccInfo("1193046", "02/07/2136, 06:00:00", "Ready", 1, 1),
          {}},
+        {"check whose record lacks its delay (a week)",
+         checkUnwritten,
+         true,
+         ccInfo("168", "03/08/2026, 12:00:00", "Ready", 1, 1),
+         setBack + 7 * day,
+         ccInfo("168", "03/15/2026, 12:00:00", "Active", 2, 0),
+         {"VD 0 consistency check started"}},
         {"check not held",
          check("24"),
          false,
@@ -291,6 +302,13 @@ TEST_F(AdapterClock, EveryScheduleHeldAtTheClocksEndTakesItsTimeFromTheClockAgai
          {}},
         {"learn",
          learn,
+         true,
+         learnInfo("SUN, March 29, 2026 at 12:00:00 "),
+         setBack + 28 * day,
+         learnInfo("SUN, April 26, 2026 at 12:00:00 "),
+         {"Battery relearn started"}},
+        {"learn whose record lacks its period (4 weeks)",
+         learnUnwritten,
          true,
          learnInfo("SUN, March 29, 2026 at 12:00:00 "),
          setBack + 28 * day,
@@ -310,6 +328,9 @@ TEST_F(AdapterClock, EveryScheduleHeldAtTheClocksEndTakesItsTimeFromTheClockAgai
         tarnix({"-AdpBbuCmd", "-ScheduleLearn", "-Dsbl", "-a0"});
         quarnsim({"set", "/controllers/0/clockOffset", std::to_string(5241646800LL - show("/clock").get<long long>())});
         run(row.schedule.steps);
+        if (!row.schedule.lacks.empty())
+            editState(dir_,
+                      [&](nlohmann::json& s) { s["controllers"][0][row.schedule.record].erase(row.schedule.lacks); });
         if (row.end) quarnsim({"clock", "+86400"});
         EXPECT_EQ(row.end, show("/controllers/0/" + row.schedule.held).get<uint64_t>() == 4294967295u);
         tarnix({"-AdpSetTime", "20260301", "12:00:00", "-a0"});
