@@ -378,6 +378,12 @@ void keepLearnTime(sim::Json& controller) {
         setLearnFwTime(*b, learnFwTime(controller, *b));
 }
 
+void releaseHeldLearn(sim::Json& controller, uint64_t now) {
+    auto b = controller.find("battery");
+    if (b != controller.end() && b->is_object() && learnFwTime(controller, *b) == sim::kClockMax)
+        setLearnFwTime(*b, sim::firmwareTime(controller, now + num<uint64_t>(*b, "learnPeriodSec", 28 * 86400)));
+}
+
 bool reportedStatus(const sim::Json& controller, uint64_t now, uint32_t& status, int& type) {
     const sim::Json* b = batteryIn(controller);
     if (!b) return false;

@@ -39,5 +39,8 @@ void scheduleLearn(sim::Json& controller, uint64_t at);
 // clock time ("nextLearnTime") is held at the controller time it stands at, as every
 // schedule is, so that the setting does not move it.
 void keepLearnTime(sim::Json& controller);
+// After the controller's clock is set, at `now`: a scheduled learn held at the clock's end
+// is scheduled a period on, as a new pack's is.
+void releaseHeldLearn(sim::Json& controller, uint64_t now);
 
 }  // namespace simbbu

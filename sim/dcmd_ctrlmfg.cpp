@@ -105,9 +105,9 @@ int setClock(sim::Request& rq) {
     if (!sim::firmwareKeeps(t)) return sim::kStInvalidParameter;
     sim::Json& c = rq.controller();
     simbbu::keepLearnTime(c);
-    simpr::releaseHeldStart(c);
     c["clockOffset"] = t - static_cast<int64_t>(rq.now());
     c.erase("clockUnset");
+    simpr::releaseHeldSchedules(c, rq.now());
     sim::logEvent(rq.system(), c, sim::Event::kTimeEstablished);
     rq.markDirty();
     return sim::kStOk;

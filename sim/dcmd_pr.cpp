@@ -551,11 +551,19 @@ bool patrolProgress(const Json& controller, uint16_t deviceId, uint64_t now, uin
     return false;
 }
 
-void releaseHeldStart(Json& controller) {
-    auto found = controller.find("patrolRead");
-    if (found == controller.end() || !found->is_object()) return;
-    auto next = found->find("nextStart");
-    if (next != found->end() && *next == sim::kClockMax) *next = 0u;
+void releaseHeldSchedules(Json& controller, uint64_t now) {
+    auto pr = controller.find("patrolRead");
+    if (pr != controller.end() && pr->is_object()) {
+        auto next = pr->find("nextStart");
+        if (next != pr->end() && *next == kContinuous) *next = 0u;
+    }
+    auto cc = controller.find("ccSchedule");
+    if (cc != controller.end() && cc->is_object() && cc->value("start", 0u) == kContinuous) {
+        const uint32_t delay = cc->value("delay", 604800u);
+        (*cc)["start"] = startTime(uint64_t(sim::firmwareTime(controller, now)) +
+                                   (continuous(delay) ? kCcRunSeconds : delay));
+    }
+    simbbu::releaseHeldLearn(controller, now);
 }
 
 void makeScheduledChange(Json& system, Json& controller, uint64_t until) {

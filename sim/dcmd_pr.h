@@ -40,9 +40,12 @@ void checkCompleted(sim::Json& controller, uint8_t targetId);
 // made later with its target id is neither excluded nor checked unasked.
 void vdGone(sim::Json& controller, uint8_t targetId);
 
-// Before the controller's clock is set: a patrol read start held at the clock's end (it
-// never comes) is let go, so that the firmware takes the next start from the clock again,
-// a delay on in Auto mode, as it does for a patrol read that has none yet.
-void releaseHeldStart(sim::Json& controller);
+// After the controller's clock is set, at `now`: each schedule held at the clock's end (its
+// next time 0xFFFFFFFF never comes) takes its next time from the clock again, as the
+// firmware first sets one: the patrol read's is let go, so that it is set a delay on in
+// Auto mode as for a patrol read that has none yet; the scheduled check's a delay on (an
+// hour for a continuous one), as after a run; the battery learn's a period on
+// (simbbu::releaseHeldLearn). A time still ahead stays.
+void releaseHeldSchedules(sim::Json& controller, uint64_t now);
 
 }  // namespace simpr

@@ -194,6 +194,155 @@ TEST_F(AdapterClock, APatrolReadHeldAtTheClocksEndStartsAgainWhenTheTimeIsSetBac
     }
 }
 
+// Every schedule the clock's end held there (patrol read, scheduled check, learn) takes its
+// next time from the clock again when the time is set back to 2026, as the firmware first
+// sets one: the patrol read a delay on, the check its delay on (an hour when continuous), the
+// learn a period on; and it runs then. One set for a time still ahead (the clock never
+// reached it) stays; a check whose delay passes the end again is held again.
+TEST_F(AdapterClock, EveryScheduleHeldAtTheClocksEndTakesItsTimeFromTheClockAgain) {
+    const std::string accepted = "\r" + std::string(37, ' ') + "\n", exit0 = "\nExit Code: 0x00\n";
+    const auto prInfo = [&](int iterations, const std::string& state) {
+        return accepted +
+               "Adapter 0: Patrol Read Information:\n\nPatrol Read Mode: Auto\nPatrol Read Execution Delay: 168 "
+               "hours\nNumber of iterations completed: " +
+               std::to_string(iterations) + " \nCurrent State: " + state + "\n" +
+               (state == "Active" ? "Adapter 0: Number of PDs completed: 0\n" : "") +
+               "Patrol Read on SSD Devices: Disabled\n" + exit0;
+    };
+    const auto ccInfo = [&](const std::string& delay, const std::string& start, const std::string& state,
+                            int iterations, int completed) {
+        return accepted + "Adapter #0\n\nOperation Mode: Concurrent\nExecution Delay: " + delay +
+               "\nNext start time: " + start + "\nCurrent State: " + state +
+               "\nNumber of iterations: " + std::to_string(iterations) +
+               "\nNumber of VD completed: " + std::to_string(completed) + "\nExcluded VDs          : None" + exit0;
+    };
+    const auto learnInfo = [&](const std::string& time) {
+        return accepted + "Battery Learn Scheduling Information:\n\nAuto Learn Mode:  Enabled\nSchedule Time: " + time +
+               "\nInterval : 4 Weeks\n" + exit0;
+    };
+    // Each schedule, set at 05:00 on 2136-02-07 (a Tuesday) for 06:00 that day, the others
+    // off; where the state holds its next time, and its display.
+    struct Schedule {
+        std::vector<Args> steps;
+        std::string held;
+        Args show;
+        std::string record = "", lacks = "";  // a state written without the record's field
+    };
+    const Args noPatrol = {"-AdpPR", "-Dsbl", "-a0"};
+    const Schedule patrol = {{{"-AdpPR", "-SetStartTime", "21360207", "06", "-a0"},
+                              {"-CfgLdAdd", "-r1[252:1,252:3]", "-a0"}},
+                             "patrolRead/nextStart",
+                             {"-AdpPR", "-Info", "-a0"}};
+    const auto check = [&](const std::string& hours) {
+        return Schedule{{noPatrol,
+                         {"-CfgLdAdd", "-r1[252:0,252:2]", "-a0"},
+                         {"-AdpCcSched", "-ModeConc", "-SetStartTime", "21360207", "06", "-SetDelay", hours, "-a0"}},
+                        "ccSchedule/start",
+                        {"-AdpCcSched", "-Info", "-a0"}};
+    };
+    const Schedule learn = {{noPatrol, {"-AdpBbuCmd", "-ScheduleLearn", "-SETSTARTTIME", "TUE", "6", "-a0"}},
+                            "battery/nextLearnFwTime",
+                            {"-AdpBbuCmd", "-ScheduleLearn", "-Info", "-a0"}};
+    Schedule checkUnwritten = check("24"), learnUnwritten = learn;
+    checkUnwritten.record = "ccSchedule", checkUnwritten.lacks = "delay";
+    learnUnwritten.record = "battery", learnUnwritten.lacks = "learnPeriodSec";
+    // 2026-03-01 12:00:00, a Sunday, where the time is set back.
+    const long long setBack = 1772366400, day = 86400;
+    const struct {
+        const char* name;
+        Schedule schedule;
+        bool end;           // the clock runs on to its end
+        std::string shown;  // after the time is set back
+        long long due;
+        std::string ran;  // then at `due`
+        std::vector<std::string> logged;
+    } rows[] = {
+        {"patrol read",
+         patrol,
+         true,
+         prInfo(1, "Ready"),
+         setBack + 7 * day,
+         prInfo(1, "Active"),
+         {"Patrol Read started"}},
+        {"patrol read not held", patrol, false, prInfo(0, "Stopped"), setBack + 7 * day, prInfo(0, "Stopped"), {}},
+        {"check",
+         check("24"),
+         true,
+         ccInfo("24", "03/02/2026, 12:00:00", "Ready", 1, 1),
+         setBack + day,
+         ccInfo("24", "03/03/2026, 12:00:00", "Active", 2, 0),
+         {"VD 0 consistency check started"}},
+        {"continuous check",
+         check("0"),
+         true,
+         ccInfo("Continuous", "03/01/2026, 13:00:00", "Ready", 1, 1),
+         setBack + 3600,
+         ccInfo("Continuous", "03/01/2026, 14:00:00", "Active", 2, 0),
+         {"VD 0 consistency check started"}},
+        {"check whose delay passes the end",
+         check("1193046"),
+         true,
+         ccInfo("1193046", "02/07/2136, 06:00:00", "Ready", 1, 1),
+         setBack + day,
+         ccInfo("1193046", "02/07/2136, 06:00:00", "Ready", 1, 1),
+         {}},
+        {"check whose record lacks its delay (a week)",
+         checkUnwritten,
+         true,
+         ccInfo("168", "03/08/2026, 12:00:00", "Ready", 1, 1),
+         setBack + 7 * day,
+         ccInfo("168", "03/15/2026, 12:00:00", "Active", 2, 0),
+         {"VD 0 consistency check started"}},
+        {"check not held",
+         check("24"),
+         false,
+         ccInfo("24", "02/07/2136, 06:00:00", "Stopped", 0, 0),
+         setBack + day,
+         ccInfo("24", "02/07/2136, 06:00:00", "Stopped", 0, 0),
+         {}},
+        {"learn",
+         learn,
+         true,
+         learnInfo("SUN, March 29, 2026 at 12:00:00 "),
+         setBack + 28 * day,
+         learnInfo("SUN, April 26, 2026 at 12:00:00 "),
+         {"Battery relearn started"}},
+        {"learn whose record lacks its period (4 weeks)",
+         learnUnwritten,
+         true,
+         learnInfo("SUN, March 29, 2026 at 12:00:00 "),
+         setBack + 28 * day,
+         learnInfo("SUN, April 26, 2026 at 12:00:00 "),
+         {"Battery relearn started"}},
+        {"learn not held",
+         learn,
+         false,
+         learnInfo("TUE, February 7, 2136 at 06:00:00 "),
+         setBack + 28 * day,
+         learnInfo("TUE, February 7, 2136 at 06:00:00 "),
+         {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetUp();
+        tarnix({"-AdpBbuCmd", "-ScheduleLearn", "-Dsbl", "-a0"});
+        quarnsim({"set", "/controllers/0/clockOffset", std::to_string(5241646800LL - show("/clock").get<long long>())});
+        run(row.schedule.steps);
+        if (!row.schedule.lacks.empty())
+            editState(dir_,
+                      [&](nlohmann::json& s) { s["controllers"][0][row.schedule.record].erase(row.schedule.lacks); });
+        if (row.end) quarnsim({"clock", "+86400"});
+        EXPECT_EQ(row.end, show("/controllers/0/" + row.schedule.held).get<uint64_t>() == 4294967295u);
+        tarnix({"-AdpSetTime", "20260301", "12:00:00", "-a0"});
+        EXPECT_EQ(row.shown, tarnix(row.schedule.show).out);
+        clockTo(row.due - 1);
+        EXPECT_EQ(std::vector<std::string>{}, eventsAfter("Time established since power on"));
+        clockTo(row.due);
+        EXPECT_EQ(row.logged, eventsAfter("Time established since power on"));
+        EXPECT_EQ(row.ran, tarnix(row.schedule.show).out);
+    }
+}
+
 // Each controller of several refuses on its own, and every one is still found after.
 TEST(AdapterClockSeveral, ARefusedTimeLeavesEveryControllerReadable) {
     TempDir dir;
