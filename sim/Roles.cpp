@@ -95,6 +95,17 @@ void forgetOwedBy(Json& array, size_t row, const Json& drive) {
     if (list->empty()) array.erase("revertTo");
 }
 
+// The revertible spare a row of another array owes a copy back from joins `array`: that
+// row owes it no copy back, only the rebuild of the drive in its slot.
+void holderGone(Json& c, const Json& array, const Json& drive) {
+    const std::string serial = drive.value("serial", std::string());
+    for (Json& a : simcfg::configOf(c)["arrays"]) {
+        if (&a == &array || !a.contains("revertTo")) continue;
+        for (Json& owed : a["revertTo"])
+            if (owed.value("holder", std::string()) == serial) owed.erase("holder");
+    }
+}
+
 // The drive takes the role: the mechanics both halves of the door share. A drive that
 // `keepsCarried` gives up only its place in a foreign configuration.
 void place(Json& system, Json& c, Json& drive, const Take& t, bool keepsCarried = false) {
@@ -124,6 +135,7 @@ void place(Json& system, Json& c, Json& drive, const Take& t, bool keepsCarried 
         (*t.array)["drives"][t.row] = id;
         forgetOwedBy(*t.array, t.row, drive);
     }
+    if (t.role == Role::kMember && t.array) holderGone(c, *t.array, drive);
     // A drive that leaves for no row leaves the rows that name it; what a row owes stays with
     // the row.
     if (t.role == Role::kUnconfiguredGood || t.role == Role::kUnconfiguredBad || t.role == Role::kHotSpare)

@@ -4,7 +4,9 @@
 // bad. Nothing else writes a drive's row, its role or the spare list but the three that
 // sim/README.md names (a completed reconstruction's new layout, a row a spare takes from a
 // member no longer listed, a clear's empty configuration). A drive other than the spare a
-// row owes a copy back from taking that row ends what the row owes (its array's "revertTo").
+// row owes a copy back from taking that row ends what the row owes (its array's "revertTo");
+// that spare taking a row of another array is no longer named there (the row owes the
+// rebuild of the drive in its slot).
 //
 // take() asks the rule itself (mayTake: simcfg::mayTakeRow for a row, what of it applies
 // for a spare or a JBOD) and answers its status with nothing changed; the moves that need

@@ -6,6 +6,8 @@
 // the spare failed or taken offline, which the settle served before.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -266,6 +268,50 @@ TEST_F(RowOwes, TheWalkthroughsRestoreBringsBackWhatTheFileHolds) {
         EXPECT_EQ(pdState("252:1"), replacedFirst ? kOnline : kGood);
         EXPECT_EQ(pdState("252:5"), replacedFirst ? kSpare : kOnline);
         EXPECT_EQ(vdState(0), "Optimal");
+    }
+}
+
+// A mirror's 252:0 fails and the revertible spare 252:2 rebuilds its row; pulled and put
+// back while automatic rebuild is off, the spare waits as the row's stale member. Put into
+// a new array there, it holds another array's row: the mirror's row owes it no copy back,
+// only the rebuild of the new drive in 252:0's slot. Left waiting (the control), the row
+// still names it and it copies back once it holds the row again; a copy onto it for
+// another array, stopped, leaves it named too.
+TEST_F(RowOwes, ASpareInAnotherArrayIsNoLongerOwedACopyBack) {
+    struct Case {
+        const char* name;
+        Steps steps;  // once the spare waits
+        bool named;   // the row still names the spare
+        std::string spare;
+    } const cases[] = {
+        {"put into a new array", {{"-CfgLdAdd", "-r0[252:2]", "-a0"}}, false, kOnline},
+        {"left waiting", {}, true, kSpare},
+        {"another array's copy onto it stopped",
+         {{"-CfgLdAdd", "-r0[252:4]", "-a0"},
+          {"-PDCpyBk", "-Start", "-PhysDrv[252:4,252:2]", "-a0"},
+          {"-PDCpyBk", "-Stop", "-PhysDrv[252:2]", "-a0"}},
+         true,
+         kGood},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        init(8);
+        run({{"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"},
+             {"-PDHSP", "-Set", "-PhysDrv[252:2]", "-a0"},
+             {"drive", "fail", "252:0"},
+             {"clock", "+4000"},
+             {"-AdpAutoRbld", "-Dsbl", "-a0"},
+             {"drive", "remove", "252:2"},
+             {"drive", "insert", "252:2"}});
+        run(c.steps);
+        const nlohmann::json owed = show("/controllers/0/config/arrays/0/revertTo/0");
+        EXPECT_EQ(owed.contains("holder"), c.named);
+        EXPECT_EQ(owed.value("slot", -1), 0);
+        run({{"-AdpAutoRbld", "-Enbl", "-a0"}, {"drive", "replace", "252:0"}, {"clock", "+100000"}});
+        EXPECT_EQ(pdState("252:0"), kOnline);
+        EXPECT_EQ(vdState(0), "Optimal");
+        EXPECT_EQ(pdState("252:2"), c.spare);
+        EXPECT_EQ(logs("Copyback started on PD 252:0"), c.spare == kSpare);
     }
 }
 
