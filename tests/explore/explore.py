@@ -73,8 +73,10 @@ INVARIANTS = {
 }
 # The firmware's time: 32-bit seconds since 2000-01-01 (an event's stamp, the schedule's start).
 FW_EPOCH = 946684800
-FW_END = FW_EPOCH + 0xFFFFFFFF  # 2136-02-07 06:28:15
-# An event's stamp from 0xFF000000 up (2135-07-26 on) is boot-relative by the log's format.
+FW_END = FW_EPOCH + 0xFFFFFFFF  # 2136-02-07 06:28:15, where a running clock stays
+# An event's stamp from 0xFF000000 up (2135-07-28 02:08:00 on) is boot-relative by the log's
+# format: a time set there is one whose events the firmware could not date, so it refuses it;
+# a clock that runs on still gets there.
 FW_STAMPED = FW_EPOCH + 0xFF000000
 # The classes an event log filter names.
 EVENT_CLASSES = {"-info": 0, "-warning": 1, "-critical": 2, "-fatal": 3}
@@ -776,9 +778,11 @@ class Ledger:
         for serial in v.serials:
             d = self.drives.get(serial)
             a = self.array_of(d) if d is not None and p is not None and serial not in p.serials else None
-            # A row left empty by the one that took it (pulled since) is its stale copy's again.
+            # A row left empty by the one that took it (pulled since) is its stale copy's again: the
+            # drive's own row (another row of the array empty does not make it one).
             empty = [k for k, dev in enumerate(v.arrays.get(a.ref, {}).get("drives", []))
-                     if dev == MISSING and k < len(a.rows) and a.rows[k] not in v.serials] if a is not None else []
+                     if dev == MISSING and k < len(a.rows) and a.rows[k] not in v.serials
+                     and (d.row is None or k == d.row)] if a is not None else []
             if a is not None and not a.gone and a.ctrl == i and serial not in a.rows and not (
                     a.recon and serial in a.recon["rows"]) and not empty:
                 d.array, d.current = None, False
@@ -788,6 +792,9 @@ class Ledger:
         # copyback from a drive just rebuilt): judged twice, a copy once current stays so.
         freed = []
         rebuilt = {by_name.get(m.group(1)) for m in (re.match(r"Rebuild complete on PD (\S+)$", x) for x in descs) if m}
+        # A spare that took a row, rebuilt it and copied it on within this step (its rebuild held
+        # back until then by other work) is a spare again, holding no row the ledger saw it take.
+        handed = {x for x in rebuilt if x in v.serials and v.drives[v.serials[x]]["state"] == HSP}
         for _ in range(2):
             for desc in descs:
                 m = re.match(r"(Rebuild|Copyback) complete on PD (\S+)$", desc)
@@ -808,6 +815,10 @@ class Ledger:
                     # One that started in this step copied a source a rebuild of this step made current.
                     d.current = d.current or s is None or (s.current and s.array == a.uid) or held.get(
                         s.serial) == (a.uid, True) or (not (p and src in p.drives) and s.serial in rebuilt)
+                    # Copied from such a spare: as good as that rebuild, from the array's other rows.
+                    if not d.current and not (p and src in p.drives) and handed:
+                        lv = self.level_of(v, a)
+                        d.current = lv is not None and self.state_of(v, a, lv, but=serial) != VD_OFFLINE
                     if s is not None and s.serial not in a.rows:
                         freed.append((s, a.uid))
                     continue
@@ -2256,9 +2267,9 @@ class Checker:
             except (ValueError, IndexError):
                 raise Violation(25, "controller %d: a time that is no date accepted" % i, "refused",
                                 "exit 0 for %s" % line_text(words))
-            if not FW_EPOCH <= when <= FW_END:
+            if not FW_EPOCH <= when < FW_STAMPED:
                 raise Violation(25, "controller %d: a time the firmware cannot keep accepted" % i,
-                                "refused: 2000-01-01 00:00:00 to 2136-02-07 06:28:15",
+                                "refused: 2000-01-01 00:00:00 to 2135-07-28 02:07:59",
                                 "exit 0 for %s" % " ".join(words[2:4]))
             out = self.runner.run(["Tarnix", "-AdpGetTime", "-a%d" % i, "-NoLog"])[1]
             date = re.search(r"Date: (\d+)/(\d+)/(\d+)", out)
@@ -3438,7 +3449,7 @@ class Generator:
             day, hour = r.choice([
                 ("19991231", "23:59:59"), ("19990101", "00:00:00"), ("20000101", "00:00:00"), ("20000229", "12:00:00"),
                 ("21000228", "23:00:00"), ("21000229", "12:00:00"), ("21000229", "00:00:00"), ("20960229", "12:00:00"),
-                ("20960228", "23:00:00"), ("21360207", "06:28:15"),
+                ("20960228", "23:00:00"), ("21360207", "06:28:15"), ("21350728", "02:07:59"), ("21350728", "02:08:00"),
                 ("21360207", "06:00:00"), ("21360207", "06:28:16"), ("21360208", "00:00:00"), ("21400101", "00:00:00"),
                 ("21500101", "00:00:00"), ("21620101", "00:00:00"), ("22000101", "00:00:00"), ("99991231", "23:59:59"),
                 ("20991231", "23:59:00"), ("20380119", "03:14:07")])

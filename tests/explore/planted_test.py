@@ -49,15 +49,27 @@ AWAITING = [
     (26, [INIT, R1, ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:6]", "-a0"], ["quarnsim", "drive", "remove", "252:0"],
           ["quarnsim", "drive", "remove", "252:6"], ["Tarnix", "-CfgLdDel", "-L0", "-a0"],
           ["quarnsim", "drive", "insert", "252:0"], ["quarnsim", "drive", "insert", "252:6"]]),
-    # Two drives carry a mirror's row to controller 1: the second, written last, is the foreign
-    # configuration's there, and takes its row back on controller 0.
-    (26, [INIT2, ["quarnsim", "drive", "remove", "252:2", "--controller", "1"],
-          ["quarnsim", "drive", "remove", "252:3", "--controller", "1"], R1,
-          ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:2]", "-a0"], ["Tarnix", "-PDOffline", "-PhysDrv[252:1]", "-a0"],
-          ["quarnsim", "drive", "move", "252:2", "--to", "1"], ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:3]", "-a0"],
-          ["quarnsim", "clock", "+20000"], ["quarnsim", "drive", "remove", "252:0"],
-          ["quarnsim", "drive", "move", "252:3", "--to", "1"],
-          ["quarnsim", "drive", "move", "252:3", "--to", "0", "--controller", "1"]]),
+    # A mirror's halves imported on controller 1, written there, and brought back to controller
+    # 2: each brings the copy it carries, judged against the drives it went with. The copy back
+    # the lost row of controller 2's array owes names its spare after the spare joined the
+    # imported array there.
+    (24, [["quarnsim", "init", "--controllers", "3", "--enclosures", "2", "--drives", "13", "--direct", "0", "--kinds",
+           "sas-fde"],
+           ["quarnsim", "set", "/controllers/0/battery/present", "false"],
+           ["quarnsim", "set", "/controllers/1/battery/present", "false"],
+           ["quarnsim", "set", "/controllers/2/battery/present", "false"],
+           ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:3]", "-a1"],
+           ["Tarnix", "-CfgLdAdd", "-r1[251:0,251:1]", "-a2"],
+           ["Tarnix", "-PDHSP", "-Set", "-Dedicated", "-Array0", "-PhysDrv[252:6]", "-a2"],
+           ["quarnsim", "drive", "fail", "251:1", "--controller", "2"],
+           ["quarnsim", "drive", "remove", "251:0", "--controller", "1"],
+           ["quarnsim", "drive", "move", "251:0", "--to", "1", "--controller", "2"],
+           ["quarnsim", "drive", "remove", "252:6", "--controller", "1"],
+           ["quarnsim", "drive", "move", "252:6", "--to", "1", "--controller", "2"],
+           ["Tarnix", "-CfgForeign", "-Import", "-a1"], ["quarnsim", "clock", "+3600"],
+           ["quarnsim", "drive", "move", "251:0", "--to", "2", "--controller", "1"],
+           ["quarnsim", "drive", "move", "252:6", "--to", "2", "--controller", "1"],
+           ["Tarnix", "-PDOnline", "-PhysDrv[252:3]", "-a1"], ["Tarnix", "-CfgForeign", "-Import", "-a2"]]),
 ]
 # Invariants a known fault of the simulator still breaks in clean sequences, left out of
 # them until it is mended (-DTARNIX_EXPLORE_IGNORE's counterpart): none at present.
@@ -638,6 +650,36 @@ class Planted(unittest.TestCase):
              ["quarnsim", "drive", "move", "252:2", "--to", "0", "--controller", "1"], ["quarnsim", "drive", "remove", "251:3"],
              ["Tarnix", "-LDRecon", "-Start", "-r6", "-Add", "-PhysDrv[251:0]", "-L2", "-a1"],
              ["quarnsim", "drive", "move", "252:1", "--to", "1"]],
+            # Two drives carry a mirror's row to controller 1: the second, written last, is the
+            # foreign configuration's there, and takes its row back on controller 0.
+            [INIT2, ["quarnsim", "drive", "remove", "252:2", "--controller", "1"],
+             ["quarnsim", "drive", "remove", "252:3", "--controller", "1"], R1,
+             ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:2]", "-a0"], ["Tarnix", "-PDOffline", "-PhysDrv[252:1]", "-a0"],
+             ["quarnsim", "drive", "move", "252:2", "--to", "1"], ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:3]", "-a0"],
+             ["quarnsim", "clock", "+20000"], ["quarnsim", "drive", "remove", "252:0"],
+             ["quarnsim", "drive", "move", "252:3", "--to", "1"],
+             ["quarnsim", "drive", "move", "252:3", "--to", "0", "--controller", "1"]],
+            # A secure erase of the VD holds a new spare's rebuild of a pulled member's row back; as
+            # it ends, the spare rebuilds the row and copies it on to the drive put in that slot,
+            # all in one step: the copy is current.
+            [["quarnsim", "init", "--controllers", "2", "--enclosures", "2", "--drives", "19", "--direct", "0",
+              "--kinds", "sata-hdd"], ["Tarnix", "-CfgLdAdd", "-r6[252:6,252:2,251:8,252:1,252:0]", "-a1"],
+             ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[251:0]", "-a1"], ["quarnsim", "drive", "fail", "252:0", "--controller", "1"],
+             ["quarnsim", "drive", "remove", "252:6", "--controller", "1"], ["quarnsim", "drive", "move", "252:6", "--to", "1"],
+             ["quarnsim", "clock", "+3600"], ["Tarnix", "-SecureErase", "Start", "Simple", "-L0", "-a1"],
+             ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[251:2]", "-a1"], ["quarnsim", "clock", "+8000"]],
+            # A mirror's pulled member back beside the drive put in its row, its other row empty: the
+            # controller takes it for the old member it is and writes over it, so once the
+            # configuration is cleared it carries nothing.
+            [["quarnsim", "init", "--controllers", "2", "--enclosures", "2", "--drives", "15", "--direct", "0",
+              "--kinds", "mix"], ["Tarnix", "-CfgLdAdd", "-r1[251:1,251:3]", "-a1"],
+             ["quarnsim", "drive", "remove", "251:1", "--controller", "1"],
+             ["quarnsim", "drive", "remove", "251:3", "--controller", "0"],
+             ["quarnsim", "drive", "move", "251:3", "--to", "0", "--controller", "1"],
+             ["Tarnix", "-PdReplaceMissing", "-PhysDrv[252:4]", "-Array0", "-row0", "-a1"],
+             ["quarnsim", "drive", "insert", "251:1", "--controller", "1"],
+             ["quarnsim", "drive", "remove", "251:1", "--controller", "1"], ["Tarnix", "-CfgClr", "-Force", "-a1"],
+             ["quarnsim", "drive", "insert", "251:1", "--controller", "1"]],
             # A drive put into a mirror's lost row holds none of its data: moved and imported
             # on controller 1, it brings nothing back.
             [["quarnsim", "init", "--controllers", "2", "--enclosures", "1", "--drives", "7", "--direct", "0",
@@ -731,25 +773,6 @@ class Planted(unittest.TestCase):
              ["Tarnix", "-AdpAutoRbld", "-Dsbl", "-a0"], ["quarnsim", "drive", "remove", "252:2"],
              ["quarnsim", "drive", "insert", "252:2"], ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:2]", "-a0"],
              ["Tarnix", "-AdpAutoRbld", "-Enbl", "-a0"], ["quarnsim", "clock", "+7200"]],
-            # A mirror's halves imported on controller 1, written there, and brought back to
-            # controller 2: each brings the copy it carries, judged against the drives it went with.
-            [
-             ["quarnsim", "init", "--controllers", "3", "--enclosures", "2", "--drives", "13", "--direct", "0", "--kinds", "sas-fde"],
-             ["quarnsim", "set", "/controllers/0/battery/present", "false"],
-             ["quarnsim", "set", "/controllers/1/battery/present", "false"],
-             ["quarnsim", "set", "/controllers/2/battery/present", "false"],
-             ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:3]", "-a1"],
-             ["Tarnix", "-CfgLdAdd", "-r1[251:0,251:1]", "-a2"],
-             ["Tarnix", "-PDHSP", "-Set", "-Dedicated", "-Array0", "-PhysDrv[252:6]", "-a2"],
-             ["quarnsim", "drive", "fail", "251:1", "--controller", "2"],
-             ["quarnsim", "drive", "remove", "251:0", "--controller", "1"],
-             ["quarnsim", "drive", "move", "251:0", "--to", "1", "--controller", "2"],
-             ["quarnsim", "drive", "remove", "252:6", "--controller", "1"],
-             ["quarnsim", "drive", "move", "252:6", "--to", "1", "--controller", "2"],
-             ["Tarnix", "-CfgForeign", "-Import", "-a1"], ["quarnsim", "clock", "+3600"],
-             ["quarnsim", "drive", "move", "251:0", "--to", "2", "--controller", "1"],
-             ["quarnsim", "drive", "move", "252:6", "--to", "2", "--controller", "1"],
-             ["Tarnix", "-PDOnline", "-PhysDrv[252:3]", "-a1"], ["Tarnix", "-CfgForeign", "-Import", "-a2"]],
             # A drive put back after its deleted array was imported back from its other member
             # is that array's stale member, not a foreign drive.
             [
@@ -1519,6 +1542,8 @@ class Tables(unittest.TestCase):
         slot(c0, 2)["revertTo"] = {"array": 0, "enclosureId": owed["enclosureId"], "slot": owed["slot"]}
         self.assertEqual([0], c0["ccSchedule"]["excluded"])
         gone = lambda c: c["config"].update(arrays=[], virtualDrives=[])
+        # No copy back owed: neither on the spare nor with the row.
+        unowed = lambda c: (slot(c, 2).pop("revertTo"), c["config"]["arrays"][0].pop("revertTo"))
 
         def carrying(g, state_=explore.UG):
             def change(c):
@@ -1542,7 +1567,7 @@ class Tables(unittest.TestCase):
              False, "."),
             ("a drive carrying an array here that has no more VDs", lambda c: (
                 c["config"]["arrays"][0].update(guid="5-5"), carrying("5-5")(c), c["config"].update(virtualDrives=[]),
-                slot(c, 2).pop("revertTo"), c["config"].update(spares=[]), c["ccSchedule"].update(excluded=[])),
+                unowed(c), c["config"].update(spares=[]), c["ccSchedule"].update(excluded=[])),
              True, "252:5 carries array 5-5"),
             ("a drive carrying an array neither here nor offered", carrying("7-7"), True, "252:5 carries array 7-7"),
             ("one it offers as foreign", lambda c: (carrying("7-7")(c), c["foreignConfigs"].append(
@@ -1559,8 +1584,8 @@ class Tables(unittest.TestCase):
         lg = checker.ledger
         for name, change, words in [
                 ("the spare's copy back", lambda c: c["config"].update(spares=[]), "252:2's copy back names an array made since"),
-                ("the dedicated spare", lambda c: slot(c, 2).pop("revertTo"), "dedicated spare 252:3 names an array made since"),
-                ("the excluded VD", lambda c: (slot(c, 2).pop("revertTo"), c["config"].update(spares=[])),
+                ("the dedicated spare", unowed, "dedicated spare 252:3 names an array made since"),
+                ("the excluded VD", lambda c: (unowed(c), c["config"].update(spares=[])),
                  "excludes VD 0, made since")]:
             with self.subTest("an array made since: " + name):
                 s = copy(state)
@@ -1586,8 +1611,10 @@ class Tables(unittest.TestCase):
                 ("a time it keeps, read back as another", set_time[:2] + ["20300301"] + set_time[3:], 0, True,
                  "does not read back"),
                 ("a time before 2000 accepted", set_time[:2] + ["19991231", "23:59:59", "-a0"], 0, True, "cannot keep"),
-                ("the last second it keeps", set_time[:2] + ["21360207", "06:28:15", "-a0"], 0, True, "does not read back"),
-                ("a second past it accepted", set_time[:2] + ["21360207", "06:28:16", "-a0"], 0, True, "cannot keep"),
+                # The last second whose events it dates; from 0xFF000000 on a stamp is boot-relative.
+                ("the last second it keeps", set_time[:2] + ["21350728", "02:07:59", "-a0"], 0, True, "does not read back"),
+                ("a second past it accepted", set_time[:2] + ["21350728", "02:08:00", "-a0"], 0, True, "cannot keep"),
+                ("the end of its 32 bits accepted", set_time[:2] + ["21360207", "06:28:15", "-a0"], 0, True, "cannot keep"),
                 ("a time past it refused", set_time[:2] + ["22000101", "00:00:00", "-a0"], 3, False, "."),
                 ("a day that is none accepted", set_time[:2] + ["21000229"] + set_time[3:], 0, True, "no date"),
                 ("another adapter's", set_time[:-1] + ["-a1"], 0, False, ".")]:
