@@ -49,27 +49,6 @@ AWAITING = [
     (26, [INIT, R1, ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:6]", "-a0"], ["quarnsim", "drive", "remove", "252:0"],
           ["quarnsim", "drive", "remove", "252:6"], ["Tarnix", "-CfgLdDel", "-L0", "-a0"],
           ["quarnsim", "drive", "insert", "252:0"], ["quarnsim", "drive", "insert", "252:6"]]),
-    # A mirror's halves imported on controller 1, written there, and brought back to controller
-    # 2: each brings the copy it carries, judged against the drives it went with. The copy back
-    # the lost row of controller 2's array owes names its spare after the spare joined the
-    # imported array there.
-    (24, [["quarnsim", "init", "--controllers", "3", "--enclosures", "2", "--drives", "13", "--direct", "0", "--kinds",
-           "sas-fde"],
-           ["quarnsim", "set", "/controllers/0/battery/present", "false"],
-           ["quarnsim", "set", "/controllers/1/battery/present", "false"],
-           ["quarnsim", "set", "/controllers/2/battery/present", "false"],
-           ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:3]", "-a1"],
-           ["Tarnix", "-CfgLdAdd", "-r1[251:0,251:1]", "-a2"],
-           ["Tarnix", "-PDHSP", "-Set", "-Dedicated", "-Array0", "-PhysDrv[252:6]", "-a2"],
-           ["quarnsim", "drive", "fail", "251:1", "--controller", "2"],
-           ["quarnsim", "drive", "remove", "251:0", "--controller", "1"],
-           ["quarnsim", "drive", "move", "251:0", "--to", "1", "--controller", "2"],
-           ["quarnsim", "drive", "remove", "252:6", "--controller", "1"],
-           ["quarnsim", "drive", "move", "252:6", "--to", "1", "--controller", "2"],
-           ["Tarnix", "-CfgForeign", "-Import", "-a1"], ["quarnsim", "clock", "+3600"],
-           ["quarnsim", "drive", "move", "251:0", "--to", "2", "--controller", "1"],
-           ["quarnsim", "drive", "move", "252:6", "--to", "2", "--controller", "1"],
-           ["Tarnix", "-PDOnline", "-PhysDrv[252:3]", "-a1"], ["Tarnix", "-CfgForeign", "-Import", "-a2"]]),
 ]
 # Invariants a known fault of the simulator still breaks in clean sequences, left out of
 # them until it is mended (-DTARNIX_EXPLORE_IGNORE's counterpart): none at present.
@@ -773,6 +752,26 @@ class Planted(unittest.TestCase):
              ["Tarnix", "-AdpAutoRbld", "-Dsbl", "-a0"], ["quarnsim", "drive", "remove", "252:2"],
              ["quarnsim", "drive", "insert", "252:2"], ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:2]", "-a0"],
              ["Tarnix", "-AdpAutoRbld", "-Enbl", "-a0"], ["quarnsim", "clock", "+7200"]],
+            # A mirror's halves imported on controller 1, written there, and brought back to
+            # controller 2: each brings the copy it carries, judged against the drives it went with;
+            # the copy back controller 2's lost row owed ends once its spare joins the imported array.
+            [["quarnsim", "init", "--controllers", "3", "--enclosures", "2", "--drives", "13", "--direct", "0", "--kinds",
+             "sas-fde"],
+             ["quarnsim", "set", "/controllers/0/battery/present", "false"],
+             ["quarnsim", "set", "/controllers/1/battery/present", "false"],
+             ["quarnsim", "set", "/controllers/2/battery/present", "false"],
+             ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:3]", "-a1"],
+             ["Tarnix", "-CfgLdAdd", "-r1[251:0,251:1]", "-a2"],
+             ["Tarnix", "-PDHSP", "-Set", "-Dedicated", "-Array0", "-PhysDrv[252:6]", "-a2"],
+             ["quarnsim", "drive", "fail", "251:1", "--controller", "2"],
+             ["quarnsim", "drive", "remove", "251:0", "--controller", "1"],
+             ["quarnsim", "drive", "move", "251:0", "--to", "1", "--controller", "2"],
+             ["quarnsim", "drive", "remove", "252:6", "--controller", "1"],
+             ["quarnsim", "drive", "move", "252:6", "--to", "1", "--controller", "2"],
+             ["Tarnix", "-CfgForeign", "-Import", "-a1"], ["quarnsim", "clock", "+3600"],
+             ["quarnsim", "drive", "move", "251:0", "--to", "2", "--controller", "1"],
+             ["quarnsim", "drive", "move", "252:6", "--to", "2", "--controller", "1"],
+             ["Tarnix", "-PDOnline", "-PhysDrv[252:3]", "-a1"], ["Tarnix", "-CfgForeign", "-Import", "-a2"]],
             # A drive put back after its deleted array was imported back from its other member
             # is that array's stale member, not a foreign drive.
             [
