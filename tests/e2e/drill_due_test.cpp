@@ -23,12 +23,6 @@ const std::string kGood = "Unconfigured(good), Spun Up";
 
 class Due : public drills::DrillSystem {
 protected:
-    void init(int drives, int controllers = 1, const std::string& kinds = "sas-hdd") {
-        ASSERT_EQ(runQuarnsim(dir_, {"init", "--controllers", std::to_string(controllers), "--enclosures", "1",
-                                     "--drives", std::to_string(drives), "--direct", "0", "--kinds", kinds})
-                      .code,
-                  0);
-    }
     std::string vdState(int a = 0) {
         return field(tarnix({"-LDInfo", "-L0", "-a" + std::to_string(a)}).out, "State               : ");
     }

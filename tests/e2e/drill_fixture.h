@@ -32,6 +32,13 @@ protected:
         ASSERT_EQ(r.out, "");
     }
     nlohmann::json show(const std::string& pointer) { return showState(dir_, pointer); }
+    // `drives` disks of `kinds` in slots 0.. of enclosure 252 on each of `controllers`.
+    void init(int drives, int controllers = 1, const std::string& kinds = "sas-hdd") {
+        ASSERT_EQ(runQuarnsim(dir_, {"init", "--controllers", std::to_string(controllers), "--enclosures", "1",
+                                     "--drives", std::to_string(drives), "--direct", "0", "--kinds", kinds})
+                      .code,
+                  0);
+    }
     // Steps: quarnsim's arguments, or the tool's (they start with '-'), which must succeed.
     void run(const std::vector<Args>& steps) {
         for (const Args& s : steps) {
@@ -46,6 +53,9 @@ protected:
     static std::string field(const std::string& out, const std::string& key) {
         size_t at = out.find(key);
         return at == std::string::npos ? "" : out.substr(at + key.size(), out.find('\n', at) - at - key.size());
+    }
+    std::string vdState(int target) {
+        return field(tarnix({"-LDInfo", "-L" + std::to_string(target), "-a0"}).out, "State               : ");
     }
     std::string pdState(const std::string& slot, int a = 0) {
         return field(tarnix({"-PDInfo", "-PhysDrv[" + slot + "]", "-a" + std::to_string(a)}).out, "Firmware state: ");

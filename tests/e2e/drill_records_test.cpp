@@ -24,16 +24,6 @@ const std::string kSpare = "Hotspare, Spun Up";
 
 class Records : public drills::DrillSystem {
 protected:
-    // `drives` SAS disks in slots 0.. of enclosure 252 on each of `controllers`.
-    void init(int drives, int controllers = 1) {
-        ASSERT_EQ(runQuarnsim(dir_, {"init", "--controllers", std::to_string(controllers), "--enclosures", "1",
-                                     "--drives", std::to_string(drives), "--direct", "0", "--kinds", "sas-hdd"})
-                      .code,
-                  0);
-    }
-    std::string vdState(int target) {
-        return field(tarnix({"-LDInfo", "-L" + std::to_string(target), "-a0"}).out, "State               : ");
-    }
     std::string foreignState(const std::string& slot, int a = 0) {
         return field(tarnix({"-PDInfo", "-PhysDrv[" + slot + "]", "-a" + std::to_string(a)}).out, "Foreign State: ");
     }

@@ -28,15 +28,6 @@ const std::string kSpare = "Hotspare, Spun Up";
 
 class RowOwes : public drills::DrillSystem {
 protected:
-    void init(int drives, int controllers = 1) {
-        ASSERT_EQ(runQuarnsim(dir_, {"init", "--controllers", std::to_string(controllers), "--enclosures", "1",
-                                     "--drives", std::to_string(drives), "--direct", "0", "--kinds", "sas-hdd"})
-                      .code,
-                  0);
-    }
-    std::string vdState(int target) {
-        return field(tarnix({"-LDInfo", "-L" + std::to_string(target), "-a0"}).out, "State               : ");
-    }
     std::string arrays(const std::string& slot) {
         return field(tarnix({"-PDInfo", "-PhysDrv[" + slot + "]", "-a0"}).out, "Array #: ");
     }
