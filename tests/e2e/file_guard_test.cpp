@@ -1128,15 +1128,7 @@ TEST(FileDurability, WritesInPlaceKilledPartWayAreTakenThroughAnyName) {
             ASSERT_EQ(mkdir(dir.file(planted).c_str(), 0755), 0);
             ASSERT_EQ(chown(dir.file(planted).c_str(), 65534, 65534), 0);
         }
-        Hold hold;
-        hold.file = row.file;
-        hold.at = "part";
-        bool held = false;
-        pid_t pid = startHeld(dir, withPath(w.args, row.file), &held, hold);
-        ASSERT_TRUE(held) << "the run wrote no file in place";
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-        unlink(dir.file("held").c_str());
+        ASSERT_TRUE(tearInPlace(dir, withPath(w.args, row.file), row.file)) << "the run wrote no file in place";
         ASSERT_NE(dir.read("second.bin"), older);
         RunResult r = runTarnix(dir, withPath(appender.args, "second.bin"));
         EXPECT_EQ(r.code, 0) << r.out;
@@ -1182,14 +1174,7 @@ TEST(FileDurability, KeptCopiesThatNoFileCanClaimGo) {
         else if (setxattr(dir.file("out.bin").c_str(), "user.note", "x", 1, 0) != 0)
             GTEST_SKIP() << "no user extended attributes here";
         const std::string kept = keptName(dir, "out.bin");
-        Hold hold;
-        hold.at = "part";
-        bool held = false;
-        pid_t pid = startHeld(dir, withPath(w.args, "out.bin"), &held, hold);
-        ASSERT_TRUE(held) << "the run wrote no file in place";
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-        unlink(dir.file("held").c_str());
+        ASSERT_TRUE(tearInPlace(dir, withPath(w.args, "out.bin"))) << "the run wrote no file in place";
         ASSERT_EQ(leftovers(dir), std::vector<std::string>{kept});
         // Held open, the torn file keeps its inode, which the new file would
         // otherwise often get: a file of the same inode may claim the kept copy.
@@ -1496,14 +1481,7 @@ TEST(FileDurability, CopiesKeptUnderAFreshNameStayWhileTheirFileNamesThem) {
         }
         const std::string planted = keptName(dir, "out.bin");
         ASSERT_EQ(mkdir(dir.file(planted).c_str(), 0700), 0);
-        Hold hold;
-        hold.at = "part";
-        bool held = false;
-        pid_t pid = startHeld(dir, withPath(w.args, "out.bin"), &held, hold);
-        ASSERT_TRUE(held) << "the run wrote no file in place";
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-        unlink(dir.file("held").c_str());
+        ASSERT_TRUE(tearInPlace(dir, withPath(w.args, "out.bin"))) << "the run wrote no file in place";
         std::vector<std::string> left = leftovers(dir);
         ASSERT_EQ(left.size(), 2u);
         const std::string copy = left[0] == planted ? left[1] : left[0];

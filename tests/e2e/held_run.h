@@ -1,6 +1,7 @@
 // A run of Tarnix held at a step of its write of one file (the test library
 // write_hold, tests/preload/, loaded into that run only).
 #pragma once
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -69,4 +70,18 @@ inline int releaseHeld(const TempDir& dir, pid_t pid) {
     int status = 0;
     if (pid <= 0 || waitpid(pid, &status, 0) != pid) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs Tarnix with `args` in `dir` and kills it part way through its write in place of
+// `file`, which is left torn; false when the run wrote no file in place.
+inline bool tearInPlace(const TempDir& dir, const std::vector<std::string>& args, const std::string& file = "out.bin") {
+    Hold hold;
+    hold.file = file;
+    hold.at = "part";
+    bool held = false;
+    pid_t pid = startHeld(dir, args, &held, hold);
+    if (held) kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    unlink(dir.file("held").c_str());
+    return held;
 }
