@@ -1297,6 +1297,7 @@ TEST(FileDurability, RecordsAreTakenOnlyWhereTheWriterCouldHaveMadeThem) {
         {"another name", "out.bin.older", 0600, "", false},
         {"the kept name of another file", "out.bin.tmp.kept.1", 0600, "", false},
         {"the kept name in another folder", "elsewhere/@", 0600, "", false},
+        {"the kept name in a folder since gone", "gone/@", 0600, "folder gone", false},
         {"readable by others", "@", 0640, "", false},
         {"with a second name", "@", 0600, "second name", false},
         {"a symbolic link to such a copy", "@", 0600, "symlink", false},
@@ -1306,6 +1307,7 @@ TEST(FileDurability, RecordsAreTakenOnlyWhereTheWriterCouldHaveMadeThem) {
     makeSystem(dir);
     const Writer& appender = writers()[6];
     int n = 0;
+    std::string screen;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const std::string other = row.other;
@@ -1313,6 +1315,7 @@ TEST(FileDurability, RecordsAreTakenOnlyWhereTheWriterCouldHaveMadeThem) {
         const std::string folder = "row" + std::to_string(++n);
         ASSERT_EQ(mkdir(dir.file(folder).c_str(), 0755), 0);
         ASSERT_EQ(mkdir(dir.file(folder + "/elsewhere").c_str(), 0755), 0);
+        ASSERT_EQ(mkdir(dir.file(folder + "/gone").c_str(), 0755), 0);
         const std::string file = folder + "/out.bin", torn = "BBBBAAAA";
         dir.write(file, torn);
         struct stat st;
@@ -1320,7 +1323,8 @@ TEST(FileDurability, RecordsAreTakenOnlyWhereTheWriterCouldHaveMadeThem) {
         std::string at = row.at;
         if (at.find('@') != std::string::npos)
             at.replace(at.find('@'), 1, keptName(dir, file).substr(folder.size() + 1));
-        const std::string copy = folder + "/" + at, bytes = keptBytes(st, "AAAAAAAA", "BBBBBBBB");
+        std::string copy = folder + "/" + at;
+        const std::string bytes = keptBytes(st, "AAAAAAAA", "BBBBBBBB");
         if (other == "symlink") {
             dir.write(folder + "/elsewhere/good", bytes);
             ASSERT_EQ(chmod(dir.file(folder + "/elsewhere/good").c_str(), 0600), 0);
@@ -1339,8 +1343,15 @@ TEST(FileDurability, RecordsAreTakenOnlyWhereTheWriterCouldHaveMadeThem) {
         if (other != "unnamed" &&
             setxattr(dir.file(file).c_str(), "user.tarnix.kept", record.data(), record.size(), 0) != 0)
             GTEST_SKIP() << "no user extended attributes here";
+        if (other == "folder gone") {
+            ASSERT_EQ(rename(dir.file(folder + "/gone").c_str(), dir.file(folder + "/went").c_str()), 0);
+            copy.replace(folder.size() + 1, 4, "went");
+        }
         RunResult r = runTarnix(dir, withPath(appender.args, file));
         EXPECT_EQ(r.code, 0) << r.out;
+        // What the command shows is the same whatever the record named.
+        if (n == 1) screen = r.out;
+        EXPECT_EQ(r.out, screen);
         const std::string now = dir.read(file);
         EXPECT_EQ(now.compare(0, 8, row.putBack ? "AAAAAAAA" : torn), 0) << now.substr(0, 40);
         EXPECT_GT(now.size(), 8u);
