@@ -59,7 +59,12 @@ std::vector<std::string> TempDir::names() const {
     return out;
 }
 
-std::string binDir() { return TARNIX_BIN_DIR; }
+std::string binDir() {
+    // A driver built elsewhere runs the programs of the build that lists its tests
+    // (TARNIX_E2E_DRIVER in tests/CMakeLists.txt).
+    const char* dir = getenv("TARNIX_TEST_BIN_DIR");
+    return dir && *dir ? dir : TARNIX_BIN_DIR;
+}
 
 RunResult runProgram(const std::string& prog, const std::vector<std::string>& args, const std::string& cwd,
                      const std::map<std::string, std::string>& env, const std::string& input) {
