@@ -163,23 +163,20 @@ for e in json.load(open(tree + "/db.json")):
         print("alone: " + os.path.basename(e["file"]))
 PY
 }
-together="tarnix_core_batch_0.cpp: a.cpp b.cpp"
-apart="alone: a.cpp
-alone: b.cpp"
 printf 'int helper();\n' >"$tree/cli/h.h"
 printf '#include "h.h"\n' >"$tree/cli/g.h"
 printf 'using Count = long;\n' >"$tree/cli/c.h"
-# Two sources, a.cpp and b.cpp: batched together only when no name either declares
-# at file scope reaches the other. Rows: case|apart or together|a.cpp|b.cpp.
+# Two sources, rNa.cpp and rNb.cpp a row, of a target of their own (rowN): batched
+# together only when no name either declares at file scope reaches the other.
+# Rows: case|apart or together|rNa.cpp|rNb.cpp; one lint run checks them all.
+rows=() specs=() i=0
 while IFS='|' read -r what want a b; do
   [ -n "$what" ] || continue
-  printf '%b\n' "$a" >"$tree/cli/a.cpp"
-  printf '%b\n' "$b" >"$tree/cli/b.cpp"
-  commands a.cpp b.cpp
-  run 0 ""
-  got=$(layout)
-  [ "$got" = "${!want}" ] || fail "$what: not $want
-$got"
+  i=$((i + 1))
+  printf '%b\n' "$a" >"$tree/cli/r${i}a.cpp"
+  printf '%b\n' "$b" >"$tree/cli/r${i}b.cpp"
+  specs+=("r${i}a.cpp:row$i" "r${i}b.cpp:row$i")
+  rows+=("$what|$want")
 done <<'ROWS'
 an anonymous namespace's constant in both|apart|namespace {\nconst char kSource[] = "a";\n}|namespace {\nconst char kSource[] = "b";\n}
 a static function the other calls|apart|static int twice(int v) { return 2 * v; }|int four() { return twice(2); }
@@ -207,8 +204,24 @@ a function's own names|together|int a() {\n    int local = 1;\n    return local;
 a function a header of the other declares|together|int helper() { return 1; }|#include "h.h"\nint use() { return helper(); }
 a function a header declares, included through another|together|int helper() { return 1; }|#include "g.h"\nint use() { return helper(); }
 ROWS
+commands "${specs[@]}"
+run 0 ""
+got=$(layout)
+for ((i = 1; i <= ${#rows[@]}; i++)); do
+  row=${rows[i - 1]}
+  if [ "${row##*|}" = together ]; then
+    want="row${i}_batch_0.cpp: r${i}a.cpp r${i}b.cpp"
+  else
+    want="alone: r${i}a.cpp
+alone: r${i}b.cpp"
+  fi
+  [ "$(printf '%s\n' "$got" | grep -E " r${i}[ab]\.cpp( |$)")" = "$want" ] || fail "${row%|*}: not ${row##*|}
+$(printf '%s\n' "$got" | grep -E " r${i}[ab]\.cpp( |$)")"
+done
 
 # Only sources of one target with one command and folder share a batch.
+apart="alone: a.cpp
+alone: b.cpp"
 printf 'int a();\n' >"$tree/cli/a.cpp"
 printf 'int b();\n' >"$tree/cli/b.cpp"
 for specs in "a.cpp b.cpp:tarnix_platform" "a.cpp b.cpp::-DX" "a.cpp b.cpp:::other" "a.cpp:none b.cpp:none"; do
