@@ -166,6 +166,10 @@ PY
 printf 'int helper();\n' >"$tree/cli/h.h"
 printf '#include "h.h"\n' >"$tree/cli/g.h"
 printf 'using Count = long;\n' >"$tree/cli/c.h"
+printf 'enum { kOne = 1 };\n' >"$tree/cli/e1.h"
+printf 'enum { kZero, kOne };\n' >"$tree/cli/e2.h"
+printf '#define OP 1\n' | tee "$tree/cli/m1.h" >"$tree/cli/m2.h"
+printf '#define OP(n) n\n#undef OP\n' | tee "$tree/cli/x1.h" >"$tree/cli/x2.h"
 # Two sources, rNa.cpp and rNb.cpp a row, of a target of their own (rowN): batched
 # together only when no name either declares at file scope reaches the other.
 # Rows: case|apart or together|rNa.cpp|rNb.cpp; one lint run checks them all.
@@ -203,6 +207,10 @@ members defined out of line|together|int Table::size() const {\n    return 0;\n}
 a function's own names|together|int a() {\n    int local = 1;\n    return local;\n}|int b(int local) { return local; }
 a function a header of the other declares|together|int helper() { return 1; }|#include "h.h"\nint use() { return helper(); }
 a function a header declares, included through another|together|int helper() { return 1; }|#include "g.h"\nint use() { return helper(); }
+an enum value two headers define|apart|#include "e1.h"|#include "e2.h"
+an enum value of one header both include|together|#include "e2.h"\nint a();|#include "e2.h"\nint b();
+a macro two headers define|apart|#include "m1.h"|#include "m2.h"
+a macro two headers define and undefine|together|#include "x1.h"|#include "x2.h"
 ROWS
 commands "${specs[@]}"
 run 0 ""
