@@ -38,7 +38,7 @@ run() {
     deps() { :; }
     here=$tree
     cd "$tree"
-    PATH="$tree/bin:$PATH" lint
+    PATH="${lintpath:-$tree/bin:$PATH}" lint
   ) >"$tree/out" 2>"$tree/err"
   status=$?
   out=$(cat "$tree/out") err=$(cat "$tree/err")
@@ -273,6 +273,20 @@ run 0 ""
 [ "$(layout)" = "alone: x.cpp
 tarnix_core_batch_0.cpp: p.cpp q.cpp" ] || fail "a batch's place
 $(layout)"
+# Without clang++ every source is checked alone.
+mkdir -p "$tree/bare"
+for tool in mktemp rm sed awk tee grep cat cp nproc sh; do ln -sf "$(command -v "$tool")" "$tree/bare/$tool"; done
+ln -sf "$(python3 -c 'import sys; print(sys.executable)')" "$tree/bare/python3"  # not a shim's script
+ln -sf "$tree/bin/run-clang-tidy" "$tree/bare/run-clang-tidy"
+rm -f "$tree/checks"
+commands p.cpp q.cpp
+lintpath=$tree/bare run 0 ""
+[ "$(layout)" = "alone: p.cpp
+alone: q.cpp" ] || fail "without clang++: not alone
+$(layout)"
+[ ! -e "$tree/checks" ] || fail "without clang++: a check ran"
+[ "$status" -eq 0 ] || fail "without clang++: exit $status
+$err"
 # A batch holds 24 sources at most.
 specs=()
 for i in $(seq 10 34); do printf 'int f%s();\n' "$i" >"$tree/cli/n$i.cpp"; specs+=("n$i.cpp"); done
