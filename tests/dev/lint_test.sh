@@ -35,9 +35,10 @@ run() {
     set -euo pipefail
     eval "$functions"
     build() { :; }
+    deps() { :; }
     here=$tree
     cd "$tree"
-    PATH="$tree/bin:$PATH" lint
+    PATH="${lintpath:-$tree/bin:$PATH}" lint
   ) >"$tree/out" 2>"$tree/err"
   status=$?
   out=$(cat "$tree/out") err=$(cat "$tree/err")
@@ -98,7 +99,7 @@ run 0 "clang-tidy-14 --use-color -p=build $tree/sim/a.cpp
 clang-tidy-14 --use-color -p=build $tree/build/lint/quarnsim_core_unity_0_cxx.cpp
 "
 [ "$status" -eq 0 ] || fail "a batch: exit $status"
-[ "$err" = "lint: clang-tidy over 2 sources (2 in batches) and the headers they include, $(nproc) at once
+[ "$err" = "lint: clang-tidy over 2 sources (2 in 1 batch) and the headers they include, $(nproc) at once
 lint: [1/2] sim/a.cpp
 lint: [2/2] build/lint/quarnsim_core_unity_0_cxx.cpp
 lint: 2 sources checked, no findings" ] || fail "a batch: standard error
@@ -115,6 +116,185 @@ $commands"
 for file in "$tree/sim/a.cpp" "$batch"; do
   printf '%s\n' "$file" | grep -qE "$(cat "$tree/files")" || fail "a batch: $file is not among the files checked"
 done
+
+# The sources compiled alone, in batches. A stand-in clang++ keeps each check's
+# folder and arguments, and fails a batch that holds x.cpp and y.cpp (an
+# error), v.cpp and w.cpp (a warning only, exit 0) or s.cpp and t.cpp, one after
+# the other (exit 1, silent).
+cat >"$tree/bin/clang++" <<SH
+#!/bin/sh
+for a; do :; done
+printf '%s | %s\\n' "\$PWD" "\$*" >>"$tree/checks"
+in=" \$(sed -n 's|^#include ".*/\\([^/"]*\\)".*|\\1|p' "\$a" | tr '\\n' ' ')"
+case "\$in" in *" x.cpp y.cpp "*) echo "y.cpp:1:5: error: redefinition of 'k'"; exit 1 ;; esac
+case "\$in" in *" v.cpp w.cpp "*) echo "w.cpp:1:5: warning: declaration shadows a variable" ;; esac
+case "\$in" in *" s.cpp t.cpp "*) exit 1 ;; esac
+exit 0
+SH
+chmod +x "$tree/bin/clang++"
+mkdir -p "$tree/cli" "$tree/other"
+# commands SPEC...: the compile commands of cli/NAME, SPEC NAME[:TARGET[:FLAGS[:FOLDER]]]
+# (target tarnix_core, folder build by default; target "none" for an object file
+# outside a target's folder).
+commands() {
+  python3 - "$tree" "$@" <<'PY'
+import json, sys
+tree, entries = sys.argv[1], []
+for spec in sys.argv[2:]:
+    name, target, flags, folder = (spec.split(":") + ["", "", ""])[:4]
+    src = "%s/cli/%s" % (tree, name)
+    obj = name + ".o" if target == "none" else "CMakeFiles/%s.dir/cli/%s.o" % (target or "tarnix_core", name)
+    entries.append({"directory": "%s/%s" % (tree, folder or "build"), "file": src,
+                    "command": "/usr/bin/c++ -I%s %s-Wshadow -Werror -o %s -c %s"
+                               % (tree, flags + " " if flags else "", obj, src)})
+json.dump(entries, open(tree + "/build/compile_commands.json", "w"))
+PY
+}
+# layout: what clang-tidy was given, a line a batch (its sources) or a source alone.
+layout() {
+  python3 - "$tree" <<'PY'
+import json, os, re, sys
+tree = sys.argv[1]
+for e in json.load(open(tree + "/db.json")):
+    if e["file"].startswith(tree + "/build/lint/"):
+        names = re.findall(r'^#include "(?:[^"]*/)?([^/"]+)"', open(e["file"]).read(), re.M)
+        print(os.path.basename(e["file"]) + ": " + " ".join(names))
+    else:
+        print("alone: " + os.path.basename(e["file"]))
+PY
+}
+printf 'int helper();\n' >"$tree/cli/h.h"
+printf '#include "h.h"\n' >"$tree/cli/g.h"
+printf 'using Count = long;\n' >"$tree/cli/c.h"
+printf 'enum { kOne = 1 };\n' >"$tree/cli/e1.h"
+printf 'enum { kZero, kOne };\n' >"$tree/cli/e2.h"
+printf '#define OP 1\n' | tee "$tree/cli/m1.h" >"$tree/cli/m2.h"
+printf '#define OP(n) n\n#undef OP\n' | tee "$tree/cli/x1.h" >"$tree/cli/x2.h"
+# Two sources, rNa.cpp and rNb.cpp a row, of a target of their own (rowN): batched
+# together only when no name either declares at file scope reaches the other.
+# Rows: case|apart or together|rNa.cpp|rNb.cpp; one lint run checks them all.
+rows=() specs=() i=0
+while IFS='|' read -r what want a b; do
+  [ -n "$what" ] || continue
+  i=$((i + 1))
+  printf '%b\n' "$a" >"$tree/cli/r${i}a.cpp"
+  printf '%b\n' "$b" >"$tree/cli/r${i}b.cpp"
+  specs+=("r${i}a.cpp:row$i" "r${i}b.cpp:row$i")
+  rows+=("$what|$want")
+done <<'ROWS'
+an anonymous namespace's constant in both|apart|namespace {\nconst char kSource[] = "a";\n}|namespace {\nconst char kSource[] = "b";\n}
+a static function the other calls|apart|static int twice(int v) { return 2 * v; }|int four() { return twice(2); }
+a macro the other uses|apart|#define LIMIT 4|int limit() { return LIMIT; }
+a macro of the later source the earlier uses|apart|int limit() { return LIMIT; }|#define LIMIT 4
+an unscoped enum's later value|apart|enum { kRed, kBlue };|int blue() { return kBlue; }
+a class in both|apart|struct Row {\n    int n;\n};|struct Row {\n    long n;\n};
+an alias|apart|using Table = int;|Table t;
+a typedef|apart|typedef int Count;|Count c;
+a typedef a header of the other declares|apart|typedef int Count;|#include "c.h"\nCount c;
+a class template|apart|template <class T>\nstruct Box {\n    T v;\n};|Box<int> b();
+a function of a C block|apart|extern "C" {\nint cfun() { return 0; }\n}|int g() { return cfun(); }
+a namespace alias in both|apart|namespace fs = std::filesystem;|namespace fs = std::filesystem;
+an enum class|apart|enum class Mode { kOn };|Mode m();
+an enum class's values|together|enum class Mode { kOn };|int f() {\n    int kOn = 1;\n    return kOn;\n}
+a function template|apart|template <typename T>\nT twice(T v) {\n    return v + v;\n}|int x() { return twice(1); }
+a function no header of the other declares|apart|int helper() { return 1; }|int use() { return helper(); }
+a variable of a named namespace|apart|namespace tx {\nint counter = 0;\n}|int next() { return tx::counter + 1; }
+a using-directive|apart|using namespace std;|int b() { return 0; }
+a static function a header of the other declares|apart|static int helper() { return 1; }|#include "h.h"\nint use() { return helper(); }
+an anonymous namespace's function a header of the other declares|apart|namespace {\nint helper() { return 1; }\n}|#include "h.h"\nint use() { return helper(); }
+words in comments and texts|together|namespace {\nconst char kSource[] = "a";\n}|// kSource\nconst char* name() { return "kSource"; }
+members defined out of line|together|int Table::size() const {\n    return 0;\n}\nTable::~Table() {}|int length(const Table& t, const std::string& s) { return s.size(); }
+a function's own names|together|int a() {\n    int local = 1;\n    return local;\n}|int b(int local) { return local; }
+a function a header of the other declares|together|int helper() { return 1; }|#include "h.h"\nint use() { return helper(); }
+a function a header declares, included through another|together|int helper() { return 1; }|#include "g.h"\nint use() { return helper(); }
+an enum value two headers define|apart|#include "e1.h"|#include "e2.h"
+an enum value of one header both include|together|#include "e2.h"\nint a();|#include "e2.h"\nint b();
+a macro two headers define|apart|#include "m1.h"|#include "m2.h"
+a macro two headers define and undefine|together|#include "x1.h"|#include "x2.h"
+ROWS
+commands "${specs[@]}"
+run 0 ""
+got=$(layout)
+for ((i = 1; i <= ${#rows[@]}; i++)); do
+  row=${rows[i - 1]}
+  if [ "${row##*|}" = together ]; then
+    want="row${i}_batch_0.cpp: r${i}a.cpp r${i}b.cpp"
+  else
+    want="alone: r${i}a.cpp
+alone: r${i}b.cpp"
+  fi
+  [ "$(printf '%s\n' "$got" | grep -E " r${i}[ab]\.cpp( |$)")" = "$want" ] || fail "${row%|*}: not ${row##*|}
+$(printf '%s\n' "$got" | grep -E " r${i}[ab]\.cpp( |$)")"
+done
+
+# Only sources of one target with one command and folder share a batch.
+apart="alone: a.cpp
+alone: b.cpp"
+printf 'int a();\n' >"$tree/cli/a.cpp"
+printf 'int b();\n' >"$tree/cli/b.cpp"
+for specs in "a.cpp b.cpp:tarnix_platform" "a.cpp b.cpp::-DX" "a.cpp b.cpp:::other" "a.cpp:none b.cpp:none"; do
+  # shellcheck disable=SC2086
+  commands $specs
+  run 0 ""
+  [ "$(layout)" = "$apart" ] || fail "$specs: not apart
+$(layout)"
+done
+
+# A batch is checked with its command; a batch whose check prints anything or
+# fails is split in halves, down to single sources; the check files go.
+for n in p q x y v w s t; do printf 'int %s();\n' "$n" >"$tree/cli/$n.cpp"; done
+rm -f "$tree/checks"
+commands p.cpp q.cpp x.cpp y.cpp
+run 0 ""
+[ "$(layout)" = "tarnix_core_batch_0.cpp: p.cpp q.cpp
+alone: x.cpp
+alone: y.cpp" ] || fail "a failing check: the batches
+$(layout)"
+[ "$(head -1 "$tree/checks")" = "$tree/build | -I$tree -Wshadow -Werror -fsyntax-only -Wno-unknown-warning-option $tree/build/lint/check/1.cpp" ] ||
+  fail "a failing check: the command
+$(cat "$tree/checks")"
+[ "$(wc -l <"$tree/checks")" -eq 3 ] || fail "a failing check: not three checks
+$(cat "$tree/checks")"
+[ ! -e "$tree/build/lint/check" ] || fail "a failing check: the check files are left"
+[ "${err%%$'\n'*}" = "lint: clang-tidy over 3 sources (2 in 1 batch) and the headers they include, $(nproc) at once" ] ||
+  fail "a failing check: standard error
+$err"
+for pair in "v.cpp w.cpp" "s.cpp t.cpp"; do
+  # shellcheck disable=SC2086
+  commands $pair
+  run 0 ""
+  [ "$(layout)" = "alone: ${pair% *}
+alone: ${pair#* }" ] || fail "$pair: a check that prints or fails keeps no batch
+$(layout)"
+done
+# A batch takes the place of its first source.
+commands x.cpp:tarnix_platform p.cpp q.cpp
+run 0 ""
+[ "$(layout)" = "alone: x.cpp
+tarnix_core_batch_0.cpp: p.cpp q.cpp" ] || fail "a batch's place
+$(layout)"
+# Without clang++ every source is checked alone.
+mkdir -p "$tree/bare"
+for tool in mktemp rm sed awk tee grep cat cp nproc sh; do ln -sf "$(command -v "$tool")" "$tree/bare/$tool"; done
+ln -sf "$(python3 -c 'import sys; print(sys.executable)')" "$tree/bare/python3"  # not a shim's script
+ln -sf "$tree/bin/run-clang-tidy" "$tree/bare/run-clang-tidy"
+rm -f "$tree/checks"
+commands p.cpp q.cpp
+lintpath=$tree/bare run 0 ""
+[ "$(layout)" = "alone: p.cpp
+alone: q.cpp" ] || fail "without clang++: not alone
+$(layout)"
+[ ! -e "$tree/checks" ] || fail "without clang++: a check ran"
+[ "$status" -eq 0 ] || fail "without clang++: exit $status
+$err"
+# A batch holds 24 sources at most.
+specs=()
+for i in $(seq 10 34); do printf 'int f%s();\n' "$i" >"$tree/cli/n$i.cpp"; specs+=("n$i.cpp"); done
+commands "${specs[@]}"
+run 0 ""
+[ "$(layout)" = "tarnix_core_batch_0.cpp: $(printf 'n%s.cpp ' $(seq 10 33) | sed 's/ $//')
+alone: n34.cpp" ] || fail "25 sources: a batch of 24 and one alone
+$(layout)"
 
 [ "$failures" -eq 0 ] && echo "lint report: all cases pass"
 exit $((failures > 0))
