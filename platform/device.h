@@ -2,6 +2,8 @@
 // close. Every call returns 0 or a Windows system error code (the call's last
 // error).
 #pragma once
+#include "platform/winerr.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -9,7 +11,6 @@ namespace plat {
 
 enum : int {
     ERR_INVALID_DATA = 13,
-    ERR_NO_MORE_ITEMS = 259,
     ERR_IO_PENDING = 997,
     ERR_TIMEOUT = 1460,
 };

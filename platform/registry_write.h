@@ -1,12 +1,11 @@
 // Creating keys, writing values and enumerating the values of a key.
 #pragma once
 #include "platform/registry.h"
+#include "platform/winerr.h"
 
 #include <cstddef>
 
 namespace plat {
-
-enum : int { ERR_NO_MORE_ITEMS = 259 };
 
 // Creates the key, or opens it when it exists; *created tells which.
 int regCreateKey(Hive hive, const char* path, RegView view, RegKey** out, bool* created);
