@@ -19,7 +19,10 @@ failures=0
 
 # Wine itself: when it fails before the program runs (its server cannot be
 # reached, say), Wine's own message is kept for the checks of that run, which
-# report it in place of the program's output or exit code.
+# report it in place of the program's output or exit code. A program that Wine
+# starts in its Windows folder because its working folder is gone did start: a
+# command the program left in the background can meet its folder removed, as
+# Wine sets a new process's folder only once that process runs.
 startFailure="$build/wine-work/.start-failure-$check"
 wine() {
     local err="$startFailure.err" code
@@ -27,7 +30,9 @@ wine() {
     command wine "$@" 2>"$err"
     code=$?
     cat "$err" >&2
-    grep -m 1 -E '^(wine client error|wine: |wineserver: )' "$err" >"$startFailure" || rm -f "$startFailure"
+    grep -E '^(wine client error|wine: |wineserver: )' "$err" |
+        grep -v -m 1 '^wine: could not open working directory .*, starting in the Windows directory\.$' \
+            >"$startFailure" || rm -f "$startFailure"
     rm -f "$err"
     return $code
 }
