@@ -99,10 +99,10 @@ run 0 "clang-tidy-14 --use-color -p=build $tree/sim/a.cpp
 clang-tidy-14 --use-color -p=build $tree/build/lint/quarnsim_core_unity_0_cxx.cpp
 "
 [ "$status" -eq 0 ] || fail "a batch: exit $status"
-[ "$err" = "lint: clang-tidy over 2 sources (2 in 1 batch) and the headers they include, $(nproc) at once
+[ "$err" = "lint: clang-tidy over 3 sources (2 in 1 batch) and the headers they include, $(nproc) at once
 lint: [1/2] sim/a.cpp
 lint: [2/2] build/lint/quarnsim_core_unity_0_cxx.cpp
-lint: 2 sources checked, no findings" ] || fail "a batch: standard error
+lint: 3 sources checked, no findings" ] || fail "a batch: standard error
 $err"
 batch=$tree/build/lint/quarnsim_core_unity_0_cxx.cpp
 [ "$(cat "$batch" 2>/dev/null)" = "#include \"$tree/sim/c.cpp\"  // NOLINT(bugprone-suspicious-include)
@@ -256,7 +256,7 @@ $(cat "$tree/checks")"
 [ "$(wc -l <"$tree/checks")" -eq 3 ] || fail "a failing check: not three checks
 $(cat "$tree/checks")"
 [ ! -e "$tree/build/lint/check" ] || fail "a failing check: the check files are left"
-[ "${err%%$'\n'*}" = "lint: clang-tidy over 3 sources (2 in 1 batch) and the headers they include, $(nproc) at once" ] ||
+[ "${err%%$'\n'*}" = "lint: clang-tidy over 4 sources (2 in 1 batch) and the headers they include, $(nproc) at once" ] ||
   fail "a failing check: standard error
 $err"
 for pair in "v.cpp w.cpp" "s.cpp t.cpp"; do
