@@ -42,9 +42,8 @@ bool offers(const sim::Json& c, const sim::Json& d, const std::string& guid, con
 }
 
 // The foreign configuration `guid` built again from the drives present that offer it (not
-// `but`): from the newest record, each row to the newest of its drives (the current data,
-// then its holder, at a tie) that the record does not name another drive in. It goes when
-// no drive is left.
+// `but`): from the newest record, each row to the newest of its drives (its holder at a
+// tie) that the record does not name another drive in. It goes when no drive is left.
 void gatherForeign(sim::Json& c, const std::string& guid, const sim::Json* but) {
     sim::Json& list = foreignListOf(c);
     size_t at = 0;
@@ -56,12 +55,11 @@ void gatherForeign(sim::Json& c, const std::string& guid, const sim::Json* but) 
         if (at < list.size()) list.erase(list.begin() + static_cast<std::ptrdiff_t>(at));
         return;
     }
-    // The newest record first; at a tie the current data, then a drive holding its row.
+    // The newest record first, whatever the order the drives came in; at a tie a drive
+    // holding its row first.
     std::stable_sort(drives.begin(), drives.end(), [](const sim::Json* x, const sim::Json* y) {
-        const sim::Json &dx = (*x)["onDisk"], &dy = (*y)["onDisk"];
-        if (recordSeq(dx) != recordSeq(dy)) return recordSeq(dx) > recordSeq(dy);
-        if (carriedSeq(dx) != carriedSeq(dy)) return carriedSeq(dx) > carriedSeq(dy);
-        return x->value("foreign", false) && !y->value("foreign", false);
+        const uint32_t a = recordSeq((*x)["onDisk"]), b = recordSeq((*y)["onDisk"]);
+        return a != b ? a > b : x->value("foreign", false) && !y->value("foreign", false);
     });
     if (at == list.size()) list.push_back(sim::Json{{"guid", guid}});
     sim::Json& fc = list[at];

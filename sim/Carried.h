@@ -32,9 +32,8 @@ void raiseSeqs(sim::Json& controller, const std::set<int>& changed);
 //   "array", "row": its place, "state": the state it left in, "seq": the array's number it
 //       was last written with (0: none, outdated: it left while its array stayed in use,
 //       or held nothing of its row),
-//   "written": the array's number its record was last written with (members the
-//       controller writes to: online, rebuilding; one lost in its row, the number it held),
-//       whether or not its data is current: how new the record is,
+//   "written": the array's number as it left, which its record (the configuration then)
+//       was written with, whether or not its data is current: how new the record is,
 //   "config": the arrays and virtual drives of that configuration as they were,
 //   "rowGone": its row went from the array while it was away (rowsTakenOut).
 // A record without a number holds nothing current.
@@ -52,8 +51,9 @@ uint32_t newestCarried(sim::Json& controller, const sim::Json& array);
 // A drive whose configuration is not the controller's comes up foreign. The foreign
 // configuration of its "guid" is built from the newest record (recordSeq) the drives
 // present that carry it hold, whatever their order of arrival; each row goes to the newest
-// of its drives (the current data at a tie of records, then the one already holding it),
-// and a drive left without a row is set aside: no member, it keeps what its disk carries.
+// of its drives (the one already holding it at a tie) unless that record names another drive
+// in it ("holders"), and a drive left without a row is set aside: no member, it keeps what
+// its disk carries.
 void offerForeign(sim::Json& controller, sim::Json& drive, sim::Json onDisk);
 // The foreign configuration `guid` is the controller's now, or cleared: every drive
 // present that carries it (its members, those set aside) carries nothing.

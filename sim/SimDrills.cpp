@@ -368,10 +368,8 @@ std::string removeDrive(Json& system, Json& c, const Slot& s) {
     const Json* member = simcfg::arrayOf(c, id);
     uint32_t seq = state == simpd::kOffline ? d.value("heldSeq", 0u) : 0;
     if (state == simpd::kOnline && member) seq = simcfg::arraySeq(*member);
-    // Its record was last written with the array's number while the controller wrote to it
-    // (online, rebuilding), else when it was lost in its row straight from online.
-    uint32_t written = seq;
-    if (state == simpd::kRebuild && member) written = simcfg::arraySeq(*member);
+    // Its record is the configuration as it leaves: written with the array's number now.
+    uint32_t written = member ? simcfg::arraySeq(*member) : 0;
     const uint32_t removedAt = drillDriveEvent(system, c, d, sim::Event::kPdRemoved);
     loseWork(system, c, id);
     Json away = Json::object();
@@ -422,7 +420,8 @@ std::string removeDrive(Json& system, Json& c, const Slot& s) {
     // Its disk carries the configuration as it left, a reconstruction its leaving fails still in it;
     // whether its data is current, as its virtual drives stand once it is gone.
     Json* from = arrayRef();
-    if (state == simpd::kOnline && !array && from) written = seq = simcfg::arraySeq(*from);
+    if (state == simpd::kOnline && !array && from) seq = simcfg::arraySeq(*from);
+    if (!array && from) written = simcfg::arraySeq(*from);
     const Json asLeft = from ? onDiskOf(c, *from, row, state, seq, written, now) : Json();
     simpd::refreshVdStates(system, c);
     from = arrayRef();

@@ -81,10 +81,10 @@ protected:
     }
 };
 
-const std::vector<std::string> kTwoSsd11 = {"--controllers", "2",      "--enclosures", "1",      "--drives",
-                                            "11",            "--direct", "0",          "--kinds", "sas-ssd"};
-const std::vector<std::string> kTwoHdd4 = {"--controllers", "2",      "--enclosures", "1",      "--drives",
-                                           "4",             "--direct", "0",          "--kinds", "sas-hdd"};
+const std::vector<std::string> kTwoSsd11 = {"--controllers", "2", "--enclosures", "1",      "--drives", "11",
+                                            "--direct",      "0", "--kinds",      "sas-ssd"};
+const std::vector<std::string> kTwoHdd4 = {"--controllers", "2", "--enclosures", "1",      "--drives", "4",
+                                           "--direct",      "0", "--kinds",      "sas-hdd"};
 const std::vector<std::string> kOneHdd8 = {"--enclosures", "1", "--drives", "8", "--direct", "0", "--kinds", "sas-hdd"};
 
 // A mirror's member leaves for controller 0; its global spare takes the row and, still
@@ -149,6 +149,28 @@ TEST_F(Order, ASparePulledMidRebuildHoldsTheRowOfADeletedMirror) {
            "252:6",
            "252:0",
            "252:6,-",
+           "Offline"});
+}
+
+// A mirror becoming a RAID 5 of three rows loses a member, whose row the hot spare rebuilds
+// in the new layout; the spare pulled, the virtual drive deleted: put back in either order,
+// the spare's record, of three rows, is the configuration, and the member is set aside.
+TEST_F(Order, ASpareOfANewLayoutHoldsTheRowOfAMemberOfTheOld) {
+    check({"a reconstruction's member and its spare",
+           {"--enclosures", "1", "--drives", "10", "--direct", "0", "--kinds", "sas-hdd"},
+           {{"-PDHSP", "-Set", "-PhysDrv[252:7]", "-a0"},
+            {"-CfgLdAdd", "-r1[252:1,252:2]", "-a0"},
+            {"-LDRecon", "-Start", "-r5", "-Add", "-PhysDrv[252:9]", "-L0", "-a0"},
+            {"drive", "remove", "252:1"},
+            {"clock", "+3600"},
+            {"drive", "remove", "252:7"},
+            {"-CfgLdDel", "-L0", "-a0"}},
+           {{{"drive", "insert", "252:1"}, {"drive", "insert", "252:7"}},
+            {{"drive", "insert", "252:7"}, {"drive", "insert", "252:1"}}},
+           0,
+           "252:7",
+           "252:1",
+           "252:7,-,-",
            "Offline"});
 }
 
