@@ -82,8 +82,7 @@ void gatherForeign(sim::Json& c, const std::string& guid, const sim::Json* but) 
                 where.get<size_t>() >= rows.size() || rows[where.get<size_t>()] != kMissingRow)
                 continue;
             // A row the newest record gave another drive is not this one's.
-            const std::string named = where.get<size_t>() < holders[k].size() &&
-                                              holders[k][where.get<size_t>()].is_string()
+            const std::string named = holders[k].size() > where.get<size_t>()
                                           ? holders[k][where.get<size_t>()].get<std::string>()
                                           : "";
             if (!named.empty() && named != d->value("serial", "")) continue;
@@ -118,9 +117,7 @@ void raiseSeqs(sim::Json& c, const std::set<int>& changed) {
 
 uint32_t carriedSeq(const sim::Json& onDisk) { return onDisk.is_object() ? onDisk.value("seq", 0u) : 0; }
 
-uint32_t recordSeq(const sim::Json& onDisk) {
-    return onDisk.is_object() ? onDisk.value("written", carriedSeq(onDisk)) : 0;
-}
+uint32_t recordSeq(const sim::Json& onDisk) { return onDisk.value("written", carriedSeq(onDisk)); }
 
 bool carriesCurrent(const sim::Json& array, const sim::Json& onDisk) { return carriedSeq(onDisk) == arraySeq(array); }
 
@@ -136,6 +133,15 @@ void offerForeign(sim::Json& c, sim::Json& drive, sim::Json onDisk) {
     const std::string guid = onDisk.value("guid", "");
     drive["onDisk"] = std::move(onDisk);
     gatherForeign(c, guid, nullptr);
+}
+
+bool setAside(const sim::Json& c, const sim::Json& d) {
+    const auto onDisk = d.find("onDisk");
+    if (d.value("foreign", false) || onDisk == d.end() || !onDisk->is_object()) return false;
+    const std::string guid = onDisk->value("guid", "");
+    for (const auto& f : arr(c, "foreignConfigs"))
+        if (f.value("guid", "") == guid) return offers(c, d, guid, nullptr);
+    return false;
 }
 
 void forgetForeign(sim::Json& c, const std::string& guid) {

@@ -38,8 +38,8 @@ void raiseSeqs(sim::Json& controller, const std::set<int>& changed);
 //   "rowGone": its row went from the array while it was away (rowsTakenOut).
 // A record without a number holds nothing current.
 uint32_t carriedSeq(const sim::Json& onDisk);
-// How new the record is: its "written", or for a record without one (an older state file)
-// its "seq", as before.
+// How new a record (an object) is: its "written", or for one without it (an older state
+// file) its "seq", as before.
 uint32_t recordSeq(const sim::Json& onDisk);
 // Whether the drive's data is its array's current copy: it carries the array's number,
 // wherever it has been.
@@ -55,6 +55,10 @@ uint32_t newestCarried(sim::Json& controller, const sim::Json& array);
 // in it ("holders"), and a drive left without a row is set aside: no member, it keeps what
 // its disk carries.
 void offerForeign(sim::Json& controller, sim::Json& drive, sim::Json onDisk);
+// Whether the drive is set aside from a foreign configuration offered here: it carries it
+// but holds no row of it. Like a member it is given no role (0x32) until the configuration
+// is imported or cleared, to be the member once the row's holder is gone.
+bool setAside(const sim::Json& controller, const sim::Json& drive);
 // The foreign configuration `guid` is the controller's now, or cleared: every drive
 // present that carries it (its members, those set aside) carries nothing.
 void forgetForeign(sim::Json& controller, const std::string& guid);

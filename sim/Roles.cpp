@@ -179,7 +179,8 @@ int mayTake(Json& c, const Json& drive, const Take& t) {
     case Role::kCopyTarget: return t.array ? simcfg::mayTakeRow(c, *t.array, drive, t.imported) : sim::kStWrongState;
     case Role::kHotSpare:
     case Role::kJbod:
-        if (drive.value("state", 0) != simpd::kUnconfiguredGood || drive.value("foreign", false))
+        if (drive.value("state", 0) != simpd::kUnconfiguredGood || drive.value("foreign", false) ||
+            simcfg::setAside(c, drive))
             return sim::kStWrongState;
         if (const int work = simcfg::driveAtWork(c, drive); work != sim::kStOk) return work;
         return simsec::driveLocked(drive) ? simsec::kStDriveLocked : sim::kStOk;

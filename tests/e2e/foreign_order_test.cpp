@@ -72,6 +72,9 @@ protected:
             run(s.orders[k]);
             EXPECT_EQ(scan(s.a), "There are 1 foreign configuration(s) on controller " + std::to_string(s.a) + ".");
             EXPECT_EQ(rows(s.a), s.rows);
+            // The holders a record names are its own: the configuration offered names its drives.
+            EXPECT_FALSE(
+                show("/controllers/" + std::to_string(s.a) + "/foreignConfigs/0/config/arrays/0").contains("holders"));
             EXPECT_EQ(foreignState(s.newer, s.a), "Foreign ");
             EXPECT_EQ(foreignState(s.older, s.a), "None ");
             previews.push_back(preview(s.a));
@@ -172,6 +175,79 @@ TEST_F(Order, ASpareOfANewLayoutHoldsTheRowOfAMemberOfTheOld) {
            "252:1",
            "252:7,-,-",
            "Offline"});
+}
+
+// A reconstruction's added drive moved away mid-way carries its record written with its
+// array's number as it leaves, the newest of the two moved: the configuration is its, of
+// three rows, with the member that left first in its row.
+TEST_F(Order, AReconstructionsAddedDriveCarriesItsArraysNumber) {
+    init(8, 2);
+    run({{"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"},
+         {"-LDRecon", "-Start", "-r5", "-Add", "-PhysDrv[252:2]", "-L0", "-a0"},
+         {"clock", "+60"},
+         {"drive", "remove", "252:0", "--controller", "1"},
+         {"drive", "remove", "252:2", "--controller", "1"},
+         {"drive", "move", "252:0", "--to", "1"},
+         {"drive", "move", "252:2", "--to", "1"}});
+    const Json seq = show("/controllers/0/config/arrays/0/seq");
+    Json written;
+    for (const Json& d : show("/controllers/1/drives"))
+        if (d.value("slot", -1) == 2) written = d["onDisk"]["written"];
+    EXPECT_EQ(written, seq);
+    EXPECT_EQ(rows(1), "252:0,-,252:2");
+}
+
+// A drive set aside keeps what it carries, to be the member once the row's holder is gone:
+// like a member of the foreign configuration it is given no role (0x32), until the holder
+// leaves (it is offered then) or the configuration is cleared (it carries nothing then).
+TEST_F(Order, ADriveSetAsideIsGivenNoRole) {
+    const std::string kTail = "\n\nExit Code: 0x32\n";
+    struct Request {
+        Args args;
+        std::string refusal;
+    };
+    const std::vector<Request> requests = {
+        {{"-PDHSP", "-Set", "-PhysDrv[252:0]", "-a0"},
+         "Adapter: 0: Set Physical Drive at EnclId-252 SlotId-0 as Hot Spare Failed." + kTail},
+        {{"-CfgLdAdd", "-r0[252:0]", "-a0"}, "\nAdapter 0: Configure Adapter Failed" + kTail},
+        {{"-PDCpyBk", "-Start", "-PhysDrv[252:1,252:0]", "-a0"},
+         "Cannot Start Copyback on specified Physical Drive." + kTail},
+    };
+    struct Case {
+        const char* name;
+        Args after;  // what follows the refusals
+        std::string rows;
+        bool offered;
+    };
+    const Case cases[] = {
+        {"its holder pulled", {"drive", "remove", "252:6"}, "252:0,-", true},
+        {"the configuration cleared", {"-CfgForeign", "-Clear", "-a0"}, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        init(8);
+        run({{"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"},
+             {"-PDHSP", "-Set", "-PhysDrv[252:6]", "-a0"},
+             {"drive", "remove", "252:0"},
+             {"drive", "remove", "252:6"},
+             {"-CfgLdDel", "-L0", "-a0"},
+             {"drive", "insert", "252:0"},
+             {"drive", "insert", "252:6"},
+             {"-CfgLdAdd", "-r1[252:1,252:2]", "-a0"}});
+        EXPECT_EQ(foreignState("252:0", 0), "None ");
+        for (const Request& r : requests) {
+            const std::string out = tarnix(r.args, 0x32).out;
+            EXPECT_EQ(out.substr(std::min(out.find('\n') + 1, out.size())), r.refusal) << r.args[0];
+        }
+        run({c.after});
+        EXPECT_EQ(foreignState("252:0", 0), c.offered ? "Foreign " : "None ");
+        if (c.offered) {
+            EXPECT_EQ(rows(0), c.rows);
+            continue;
+        }
+        EXPECT_EQ(scan(0), "There is no foreign configuration on controller 0.");
+        tarnix({"-PDHSP", "-Set", "-PhysDrv[252:0]", "-a0"});
+    }
 }
 
 // Records written by an older build carry neither the number they were written with nor
