@@ -115,23 +115,13 @@ bool spareHomeIs(const Json& c, const Json& home) {
     return home.is_object() && home.value("libraryId", 0u) == c.value("libraryId", 0u);
 }
 
-// The drive that holds each row of `array` by its serial number: the member there, or the
-// pulled drive the row is missing ("" when none is known).
+// The drive that holds each row of `array` by its serial number ("" for a row missing: the
+// drive it lost may have gone anywhere since).
 Json rowHolders(Json& c, const Json& array) {
     Json serials = Json::array();
-    const Json& rows = array.value("drives", Json::array());
-    for (size_t r = 0; r < rows.size(); ++r) {
-        std::string serial;
-        if (const Json* d = rows[r].is_number_unsigned() ? sim::findDrive(c, rows[r].get<uint16_t>()) : nullptr)
-            serial = d->value("serial", "");
-        else
-            for (const Json& p : listOf(c, "pulledDrives")) {
-                const Json m = p.value("missingFrom", Json());
-                if (m.is_object() && m.value("array", Json()) == array.value("ref", Json()) &&
-                    m.value("row", kNone) == r)
-                    serial = p.value("serial", "");
-            }
-        serials.push_back(serial);
+    for (const Json& id : array.value("drives", Json::array())) {
+        const Json* d = id.is_number_unsigned() ? sim::findDrive(c, id.get<uint16_t>()) : nullptr;
+        serials.push_back(d ? d->value("serial", "") : "");
     }
     return serials;
 }
