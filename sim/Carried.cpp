@@ -137,7 +137,7 @@ void offerForeign(sim::Json& c, sim::Json& drive, sim::Json onDisk) {
 
 bool setAside(const sim::Json& c, const sim::Json& d) {
     const auto onDisk = d.find("onDisk");
-    if (d.value("foreign", false) || onDisk == d.end() || !onDisk->is_object()) return false;
+    if (onDisk == d.end() || !onDisk->is_object()) return false;
     const std::string guid = onDisk->value("guid", "");
     for (const auto& f : arr(c, "foreignConfigs"))
         if (f.value("guid", "") == guid) return offers(c, d, guid, nullptr);

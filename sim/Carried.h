@@ -55,9 +55,9 @@ uint32_t newestCarried(sim::Json& controller, const sim::Json& array);
 // in it ("holders"), and a drive left without a row is set aside: no member, it keeps what
 // its disk carries.
 void offerForeign(sim::Json& controller, sim::Json& drive, sim::Json onDisk);
-// Whether the drive is set aside from a foreign configuration offered here: it carries it
-// but holds no row of it. Like a member it is given no role (0x32) until the configuration
-// is imported or cleared, to be the member once the row's holder is gone.
+// Whether the drive carries a foreign configuration offered here: a member of it, or one set
+// aside (holding no row of it). One set aside is, like a member, given no role (0x32) until
+// the configuration is imported or cleared, to be the member once the row's holder is gone.
 bool setAside(const sim::Json& controller, const sim::Json& drive);
 // The foreign configuration `guid` is the controller's now, or cleared: every drive
 // present that carries it (its members, those set aside) carries nothing.
