@@ -257,8 +257,8 @@ const CommandUsage kCommands[] = {
      "taken by a drive (a spare, a drive made good, a member back) while it is in use, and "
      "writes it to them; a drive that leaves while a virtual drive on its array stays in use, "
      "or that was placed in the row to be rebuilt and holds none of its data, carries none as "
-     "its data's, but its record still tells the number it was written with, and names each "
-     "row's holder). A hot "
+     "its data's, but its record still tells the number it was written with, and names the "
+     "drive in each row). A hot "
      "spare pulled from its slot is a spare "
      "no longer; a JBOD carries its JBOD state away. The work on the drive ends with it, logged as failed."},
     {Group::kDrill, "drive insert ENCL:SLOT [--controller N]", "put a pulled drive back into its slot",

@@ -250,6 +250,19 @@ TEST_F(Order, ADriveSetAsideIsGivenNoRole) {
     }
 }
 
+// An import writes its array anew, one number past the newest its drives carry; no row
+// it gives raises the number again.
+TEST_F(Order, AnImportWritesItsArrayOneNumberPastItsDrives) {
+    init(8);
+    run({{"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"},
+         {"drive", "remove", "252:1"},
+         {"drive", "remove", "252:0"},
+         {"-CfgLdDel", "-L0", "-a0"}});
+    const uint32_t newest = show("/controllers/0/pulledDrives/1/onDisk/seq").get<uint32_t>();
+    run({{"drive", "insert", "252:0"}, {"drive", "insert", "252:1"}, {"-CfgForeign", "-Import", "-a0"}});
+    EXPECT_EQ(show("/controllers/0/config/arrays/0/seq"), newest + 1);
+}
+
 // Records written by an older build carry neither the number they were written with nor
 // each row's holder: as before, they tie, and the first drive back holds the row.
 TEST_F(Order, RecordsOfAnOlderBuildTieAndTheFirstBackHoldsTheRow) {
