@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "sim/Carried.h"
 #include "sim/ConfigState.h"
 #include "sim/CtrlProperties.h"
 #include "sim/DriveSecurity.h"
@@ -61,8 +62,10 @@ int driveAtWork(const sim::Json& controller, const sim::Json& drive) {
 int mayTakeRow(sim::Json& controller, const sim::Json& array, const sim::Json& drive, bool imported) {
     const int state = drive.value("state", 0);
     // A free drive or a hot spare takes a row; an offline member takes its own back; a
-    // foreign drive only the row an import gives it.
-    if ((state != 0 && state != 2 && state != 16) || (drive.value("foreign", false) && !imported))
+    // foreign drive (or one set aside from a foreign configuration) only the row an import
+    // gives it.
+    if ((state != 0 && state != 2 && state != 16) ||
+        ((drive.value("foreign", false) || setAside(controller, drive)) && !imported))
         return sim::kStWrongState;
     if (const int work = driveAtWork(controller, drive); work != sim::kStOk) return work;
     if (simsec::driveLocked(drive)) return simsec::kStDriveLocked;
