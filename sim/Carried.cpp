@@ -42,8 +42,9 @@ bool offers(const sim::Json& c, const sim::Json& d, const std::string& guid, con
 }
 
 // The foreign configuration `guid` built again from the drives present that offer it (not
-// `but`): from the newest record (a holder's at a tie), each row to the newest of its drives
-// (its holder at a tie). It goes when no drive is left.
+// `but`): from the newest record, each row to the newest of its drives (the current data,
+// then its holder, at a tie) that the record does not name another drive in. It goes when
+// no drive is left.
 void gatherForeign(sim::Json& c, const std::string& guid, const sim::Json* but) {
     sim::Json& list = foreignListOf(c);
     size_t at = 0;
@@ -55,25 +56,39 @@ void gatherForeign(sim::Json& c, const std::string& guid, const sim::Json* but) 
         if (at < list.size()) list.erase(list.begin() + static_cast<std::ptrdiff_t>(at));
         return;
     }
-    // The newest first; at a tie a drive holding its row first.
+    // The newest record first; at a tie the current data, then a drive holding its row.
     std::stable_sort(drives.begin(), drives.end(), [](const sim::Json* x, const sim::Json* y) {
-        const uint32_t a = carriedSeq((*x)["onDisk"]), b = carriedSeq((*y)["onDisk"]);
-        return a != b ? a > b : x->value("foreign", false) && !y->value("foreign", false);
+        const sim::Json &dx = (*x)["onDisk"], &dy = (*y)["onDisk"];
+        if (recordSeq(dx) != recordSeq(dy)) return recordSeq(dx) > recordSeq(dy);
+        if (carriedSeq(dx) != carriedSeq(dy)) return carriedSeq(dx) > carriedSeq(dy);
+        return x->value("foreign", false) && !y->value("foreign", false);
     });
     if (at == list.size()) list.push_back(sim::Json{{"guid", guid}});
     sim::Json& fc = list[at];
     fc["config"] = (*drives[0])["onDisk"].value("config", sim::Json::object());
-    for (auto& a : fc["config"]["arrays"])
+    // Who the newest record names in each row; the configuration offered names its drives.
+    std::vector<sim::Json> holders;
+    for (auto& a : fc["config"]["arrays"]) {
+        holders.push_back(a.value("holders", sim::Json::array()));
+        a.erase("holders");
         for (auto& row : a["drives"]) row = kMissingRow;
+    }
     for (sim::Json* d : drives) {
         (*d)["foreign"] = false;
         const sim::Json& onDisk = (*d)["onDisk"];
         const sim::Json where = onDisk.value("row", sim::Json());
-        for (auto& a : fc["config"]["arrays"]) {
+        for (size_t k = 0; k < holders.size(); ++k) {
+            sim::Json& a = fc["config"]["arrays"][k];
             sim::Json& rows = a["drives"];
             if (a["ref"] != onDisk.value("array", sim::Json()) || !where.is_number_unsigned() ||
                 where.get<size_t>() >= rows.size() || rows[where.get<size_t>()] != kMissingRow)
                 continue;
+            // A row the newest record gave another drive is not this one's.
+            const std::string named = where.get<size_t>() < holders[k].size() &&
+                                              holders[k][where.get<size_t>()].is_string()
+                                          ? holders[k][where.get<size_t>()].get<std::string>()
+                                          : "";
+            if (!named.empty() && named != d->value("serial", "")) continue;
             rows[where.get<size_t>()] = d->value("deviceId", kMissingRow);
             (*d)["foreign"] = true;
             break;
@@ -90,17 +105,24 @@ void raiseSeqs(sim::Json& c, const std::set<int>& changed) {
     if (cfg == c.end() || !cfg->is_object() || !cfg->contains("arrays")) return;
     for (sim::Json& a : (*cfg)["arrays"]) {
         bool raise = changed.count(a.value("ref", -1)) > 0;
-        // A member lost in its row that holds the array's number misses the writes in use.
-        if (!raise && inUse(c, a["ref"]))
-            for (const auto& id : arr(a, "drives")) {
-                const sim::Json* d = id.is_number_unsigned() ? sim::findDrive(c, id.get<uint16_t>()) : nullptr;
-                raise = raise || (d && d->value("heldSeq", 0u) == arraySeq(a));
-            }
+        const bool used = inUse(c, a["ref"]);
+        for (const auto& id : arr(a, "drives")) {
+            sim::Json* d = id.is_number_unsigned() ? sim::findDrive(c, id.get<uint16_t>()) : nullptr;
+            if (!d) continue;
+            // A member lost in its row that holds the array's number misses the writes in use;
+            // a row taken is a change the drives that left it missed.
+            raise = raise || (used && (d->value("heldSeq", 0u) == arraySeq(a) || d->value("tookRow", false)));
+            d->erase("tookRow");
+        }
         if (raise) a["seq"] = arraySeq(a) + 1;
     }
 }
 
 uint32_t carriedSeq(const sim::Json& onDisk) { return onDisk.is_object() ? onDisk.value("seq", 0u) : 0; }
+
+uint32_t recordSeq(const sim::Json& onDisk) {
+    return onDisk.is_object() ? onDisk.value("written", carriedSeq(onDisk)) : 0;
+}
 
 bool carriesCurrent(const sim::Json& array, const sim::Json& onDisk) { return carriedSeq(onDisk) == arraySeq(array); }
 

@@ -15,11 +15,15 @@ namespace simcfg {
 // misses (a virtual drive on it comes into use or changes while in use: a member lost or
 // back, a rebuilt row; a member lost in its row while the array stays in use) and writes
 // it to every member present in use, whose number is the array's. A member lost from
-// online in its row keeps the number it held then ("heldSeq", on the drive).
+// online in its row keeps the number it held then ("heldSeq", on the drive). A row taken
+// (by a spare, a drive made good, a stale member back) changes the array too: the role door
+// marks the drive that took it ("tookRow") and the settle raises the number while the array
+// is in use, so that the newer holder of a row carries a higher number than the older one.
 uint32_t arraySeq(const sim::Json& array);
 // The changes of the controller's arrays, after its virtual drives' states were judged:
-// the arrays `changed` (spanned by a virtual drive whose state changed to one in use) and
-// every array in use beside a member lost in its row that still holds its number.
+// the arrays `changed` (spanned by a virtual drive whose state changed to one in use), and
+// every array in use beside a member lost in its row that still holds its number or a
+// member present that took its row since.
 void raiseSeqs(sim::Json& controller, const std::set<int>& changed);
 
 // What a drive that left its array carries on its disk ("onDisk", on the drive):
@@ -28,10 +32,16 @@ void raiseSeqs(sim::Json& controller, const std::set<int>& changed);
 //   "array", "row": its place, "state": the state it left in, "seq": the array's number it
 //       was last written with (0: none, outdated: it left while its array stayed in use,
 //       or held nothing of its row),
+//   "written": the array's number its record was last written with (members the
+//       controller writes to: online, rebuilding; one lost in its row, the number it held),
+//       whether or not its data is current: how new the record is,
 //   "config": the arrays and virtual drives of that configuration as they were,
 //   "rowGone": its row went from the array while it was away (rowsTakenOut).
 // A record without a number holds nothing current.
 uint32_t carriedSeq(const sim::Json& onDisk);
+// How new the record is: its "written", or for a record without one (an older state file)
+// its "seq", as before.
+uint32_t recordSeq(const sim::Json& onDisk);
 // Whether the drive's data is its array's current copy: it carries the array's number,
 // wherever it has been.
 bool carriesCurrent(const sim::Json& array, const sim::Json& onDisk);
@@ -40,10 +50,10 @@ bool carriesCurrent(const sim::Json& array, const sim::Json& onDisk);
 uint32_t newestCarried(sim::Json& controller, const sim::Json& array);
 
 // A drive whose configuration is not the controller's comes up foreign. The foreign
-// configuration of its "guid" is built from the newest record the drives present that
-// carry it hold (a member's at a tie); each row goes to the newest of its drives (the one
-// already holding it at a tie), and a drive left without a row is set aside: no member, it
-// keeps what its disk carries.
+// configuration of its "guid" is built from the newest record (recordSeq) the drives
+// present that carry it hold, whatever their order of arrival; each row goes to the newest
+// of its drives (the current data at a tie of records, then the one already holding it),
+// and a drive left without a row is set aside: no member, it keeps what its disk carries.
 void offerForeign(sim::Json& controller, sim::Json& drive, sim::Json onDisk);
 // The foreign configuration `guid` is the controller's now, or cleared: every drive
 // present that carries it (its members, those set aside) carries nothing.

@@ -976,6 +976,8 @@ void settle(Json& system, Json& c) {
     bringSparesIn(system, c);
     startDueCopybacks(system, c);
     startDueBgis(system, c);
+    // A row taken in this pass is a change of its array.
+    simcfg::raiseSeqs(c, {});
 }
 
 FollowerRegistration::FollowerRegistration(Op op, Moment when, Follower fn) {

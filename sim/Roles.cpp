@@ -132,9 +132,13 @@ void place(Json& system, Json& c, Json& drive, const Take& t, bool keepsCarried 
              !simsec::ownKey(c, drive))
         simsec::repurpose(system, c, drive);
     if (t.role == Role::kMember && t.array && t.row != kNoRow) {
-        (*t.array)["drives"][t.row] = id;
+        Json& held = (*t.array)["drives"][t.row];
+        // A row taken changes the array (an import writes it anew): the settle raises its number.
+        if (held != id && !t.imported) drive["tookRow"] = true;
+        held = id;
         forgetOwedBy(*t.array, t.row, drive);
     }
+    if (t.role != Role::kMember) drive.erase("tookRow");
     if (t.role == Role::kMember && t.array) holderGone(c, *t.array, drive);
     // A drive that leaves for no row leaves the rows that name it; what a row owes stays with
     // the row.

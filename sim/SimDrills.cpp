@@ -115,15 +115,38 @@ bool spareHomeIs(const Json& c, const Json& home) {
     return home.is_object() && home.value("libraryId", 0u) == c.value("libraryId", 0u);
 }
 
+// The drive that holds each row of `array` by its serial number: the member there, or the
+// pulled drive the row is missing ("" when none is known).
+Json rowHolders(Json& c, const Json& array) {
+    Json serials = Json::array();
+    const Json& rows = array.value("drives", Json::array());
+    for (size_t r = 0; r < rows.size(); ++r) {
+        std::string serial;
+        if (const Json* d = rows[r].is_number_unsigned() ? sim::findDrive(c, rows[r].get<uint16_t>()) : nullptr)
+            serial = d->value("serial", "");
+        else
+            for (const Json& p : listOf(c, "pulledDrives")) {
+                const Json m = p.value("missingFrom", Json());
+                if (m.is_object() && m.value("array", Json()) == array.value("ref", Json()) &&
+                    m.value("row", kNone) == r)
+                    serial = p.value("serial", "");
+            }
+        serials.push_back(serial);
+    }
+    return serials;
+}
+
 // What a member leaving row `row` of `array` (or a drive a running reconstruction adds,
 // its row of the new layout) carries on its disk: its array's identity, its row, the state
-// it left in and the array's number it was last written with, `seq` (0 once a virtual drive
-// on its array is still in use after it left: the next write is the others'), and the
-// configuration it belongs to (the arrays and virtual drives sharing data with its array;
+// it left in and the array's number its data is current as of, `seq` (0 once a virtual drive
+// on its array is still in use after it left: the next write is the others'), the number its
+// record was last written with, `written`, and the
+// configuration it belongs to (the arrays and virtual drives sharing data with its array,
+// each row's holder named by serial, "holders";
 // one caught by a reconstruction that had moved data is marked "reconstructing", its
 // array's rows followed by those the reconstruction adds). An array takes its identity
 // ("guid") when a member first leaves it.
-Json onDiskOf(Json& c, Json& array, size_t row, int state, uint32_t seq, uint64_t now) {
+Json onDiskOf(Json& c, Json& array, size_t row, int state, uint32_t seq, uint32_t written, uint64_t now) {
     Json& cfg = c["config"];
     std::vector<Json*> arrays, vds;
     groupOf(cfg, array.value("ref", -1), arrays, vds);
@@ -137,6 +160,7 @@ Json onDiskOf(Json& c, Json& array, size_t row, int state, uint32_t seq, uint64_
         Json copy = *a;
         copy.erase("revertTo");
         copy["sizeBlocks"] = simcfg::arraySize(c, *a);
+        copy["holders"] = rowHolders(c, *a);
         config["arrays"].push_back(std::move(copy));
     }
     for (Json* v : vds) {
@@ -153,8 +177,10 @@ Json onDiskOf(Json& c, Json& array, size_t row, int state, uint32_t seq, uint64_
             if (!spans.empty() && a["ref"] == spans[0])
                 for (const Json& added : simcfg::arr(*op, "addDrives")) a["drives"].push_back(added);
     }
-    return Json{{"guid", group}, {"arrayGuid", array["guid"]}, {"array", array["ref"]}, {"row", row}, {"state", state},
-                {"seq", seq},    {"config", std::move(config)}};
+    return Json{{"guid", group},         {"arrayGuid", array["guid"]},
+                {"array", array["ref"]}, {"row", row},
+                {"state", state},        {"seq", seq},
+                {"written", written},    {"config", std::move(config)}};
 }
 
 // Puts a drive into its slot: it comes up unconfigured good. A drive that had failed
@@ -342,6 +368,10 @@ std::string removeDrive(Json& system, Json& c, const Slot& s) {
     const Json* member = simcfg::arrayOf(c, id);
     uint32_t seq = state == simpd::kOffline ? d.value("heldSeq", 0u) : 0;
     if (state == simpd::kOnline && member) seq = simcfg::arraySeq(*member);
+    // Its record was last written with the array's number while the controller wrote to it
+    // (online, rebuilding), else when it was lost in its row straight from online.
+    uint32_t written = seq;
+    if (state == simpd::kRebuild && member) written = simcfg::arraySeq(*member);
     const uint32_t removedAt = drillDriveEvent(system, c, d, sim::Event::kPdRemoved);
     loseWork(system, c, id);
     Json away = Json::object();
@@ -392,13 +422,13 @@ std::string removeDrive(Json& system, Json& c, const Slot& s) {
     // Its disk carries the configuration as it left, a reconstruction its leaving fails still in it;
     // whether its data is current, as its virtual drives stand once it is gone.
     Json* from = arrayRef();
-    if (state == simpd::kOnline && !array && from) seq = simcfg::arraySeq(*from);
-    const Json asLeft = from ? onDiskOf(c, *from, row, state, seq, now) : Json();
+    if (state == simpd::kOnline && !array && from) written = seq = simcfg::arraySeq(*from);
+    const Json asLeft = from ? onDiskOf(c, *from, row, state, seq, written, now) : Json();
     simpd::refreshVdStates(system, c);
     from = arrayRef();
     if (!from) return "";
     Json& back = pulledList.back();
-    back["onDisk"] = onDiskOf(c, *from, row, state, seq, now);
+    back["onDisk"] = onDiskOf(c, *from, row, state, seq, written, now);
     back["onDisk"]["config"] = asLeft["config"];
     // A row of the new layout is the reconstruction's to give back.
     if (!array) return "";

@@ -109,11 +109,12 @@ const Node kDriveSecurityNode = objectOf(kDriveSecurity);
 
 // The configuration a drive carries away from its array (sim/dcmd_cfg.h).
 extern const Node kConfigNode;
-// Its "seq", the array's number it was written with (0: outdated); one without a number
-// (written before arrays had one) holds nothing current.
-const Member kOnDisk[] = {{"guid", &kText},         {"arrayGuid", &kText}, {"array", &kU16},
-                          {"row", &kU64},           {"state", &kU16},      {"seq", &kU32},
-                          {"config", &kConfigNode}, {"rowGone", &kFlag},   {nullptr, nullptr}};
+// Its "seq", the array's number its data is current as of (0: outdated), and "written", the
+// one its record was written with; one without a number (written before arrays had one)
+// holds nothing current, one without "written" is as new as its "seq".
+const Member kOnDisk[] = {{"guid", &kText},    {"arrayGuid", &kText}, {"array", &kU16},   {"row", &kU64},
+                          {"state", &kU16},    {"seq", &kU32},        {"written", &kU32}, {"config", &kConfigNode},
+                          {"rowGone", &kFlag}, {nullptr, nullptr}};
 const Node kOnDiskNode = objectOf(kOnDisk);
 // What a locked drive carries, unread until a key opens it (sim/security.h).
 const Member kSealed[] = {{"missingFrom", &kMissingFromNode},
@@ -165,6 +166,7 @@ const Member kDrive[] = {
     {"jbod", &kFlag},
     {"lostAt", &kU32},
     {"heldSeq", &kU32},
+    {"tookRow", &kFlag},
     {"spareHome", &kSpareHomeNode},
     {nullptr, nullptr},
 };
@@ -213,7 +215,7 @@ const Node kOwedList = arrayOf(&kOwedNode);
 // An array's "seq": its sequence number, from 1 (1 when absent).
 const Node kArraySeq = number(0xFFFFFFFFu, 1);
 const Member kArray[] = {{"ref", &kU16},           {"drives", &kU16s},  {"sizeBlocks", &kU64}, {"guid", &kText},
-                         {"revertTo", &kOwedList}, {"seq", &kArraySeq}, {nullptr, nullptr}};
+                         {"revertTo", &kOwedList}, {"seq", &kArraySeq}, {"holders", &kTexts},  {nullptr, nullptr}};
 const Node kArrayNode = objectOf(kArray);
 extern const Node kConfigNode;
 const Member kSnapshot[] = {{"time", &kMomentNode}, {"name", &kText}, {nullptr, nullptr}};

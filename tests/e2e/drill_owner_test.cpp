@@ -297,9 +297,10 @@ TEST_F(Owner, ADriveWhoseRowAnotherOffersKeepsWhatItCarries) {
 }
 
 // A RAID 5's member visits controller 1 (foreign there, its array of three rows); its row
-// rebuilt onto 252:4, the array grows by 252:3, which then follows: its row past the foreign
-// array's is none of it, and the foreign configuration stays as it was.
-TEST_F(Owner, ARowPastTheForeignArraysIsNoneOfIt) {
+// rebuilt onto 252:4, the array grows by 252:3, which then follows: its record is the newer,
+// of the array of four rows, which the foreign configuration is built from; 252:0, whose row
+// that record gives 252:4, is none of it.
+TEST_F(Owner, ARowPastTheForeignArraysIsTheNewerRecords) {
     init("sas-hdd", {"252:0", "252:3"});
     run({{"-CfgLdAdd", "-r5[252:0,252:1,252:2]", "-a0"},
          toSecond("252:0"),
@@ -310,8 +311,9 @@ TEST_F(Owner, ARowPastTheForeignArraysIsNoneOfIt) {
          {"clock", "+30000"},
          toSecond("252:3")});
     EXPECT_EQ(scan(1), "There are 1 foreign configuration(s) on controller 1.");
-    EXPECT_EQ(field(tarnix({"-PDInfo", "-PhysDrv[252:3]", "-a1"}).out, "Foreign State: "), "None ");
-    EXPECT_EQ(show("/controllers/1/foreignConfigs/0/config/arrays/0/drives"), Json::parse("[14, 65535, 65535]"));
+    EXPECT_EQ(field(tarnix({"-PDInfo", "-PhysDrv[252:3]", "-a1"}).out, "Foreign State: "), "Foreign ");
+    EXPECT_EQ(field(tarnix({"-PDInfo", "-PhysDrv[252:0]", "-a1"}).out, "Foreign State: "), "None ");
+    EXPECT_EQ(show("/controllers/1/foreignConfigs/0/config/arrays/0/drives"), Json::parse("[65535, 65535, 65535, 15]"));
 }
 
 }  // namespace

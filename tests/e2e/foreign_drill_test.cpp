@@ -637,19 +637,23 @@ TEST_F(Keep, OfTwoDrivesCarryingOneRowTheNewerIsTheArrays) {
 }
 
 // A RAID 6's member 252:0 moved to controller 2: its dedicated spare 252:5 takes the row
-// and, still rebuilding, follows it there, where 252:0 holds the row of the foreign
-// configuration and the spare is set aside. When 252:0 goes (back home, or pulled), the
-// spare is offered in its place; moved on to controller 1 it is foreign there as well.
+// and, still rebuilding, follows it there, where the spare, whose record is the newer, holds
+// the row of the foreign configuration and 252:0 is set aside. When the spare goes (back
+// home, or pulled), 252:0 is offered in its place; moved on to controller 1 it is foreign
+// there as well.
 TEST_F(Keep, ADriveSetAsideIsOfferedOnceTheRowsHolderIsGone) {
     struct Case {
         const char* name;
-        Args away;  // what takes 252:0 from controller 2
-        int a;      // where 252:5 is offered
+        std::vector<Args> away;  // what takes 252:5 from controller 2
+        int a;                   // where 252:0 is offered
     };
     const Case cases[] = {
-        {"the holder moved back", {"drive", "move", "252:0", "--to", "0", "--controller", "2"}, 2},
-        {"the holder pulled", {"drive", "remove", "252:0", "--controller", "2"}, 2},
-        {"the spare moved on", {"drive", "move", "252:5", "--to", "1", "--controller", "2"}, 1},
+        {"the holder moved back", {{"drive", "move", "252:5", "--to", "0", "--controller", "2"}}, 2},
+        {"the holder pulled", {{"drive", "remove", "252:5", "--controller", "2"}}, 2},
+        {"the drive set aside moved on",
+         {{"drive", "remove", "252:0", "--controller", "1"},
+          {"drive", "move", "252:0", "--to", "1", "--controller", "2"}},
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -661,16 +665,16 @@ TEST_F(Keep, ADriveSetAsideIsOfferedOnceTheRowsHolderIsGone) {
              {"drive", "move", "252:0", "--to", "2"}});
         EXPECT_EQ(pdState("252:5"), "Rebuild");
         quarnsim({"drive", "move", "252:5", "--to", "2"});
-        EXPECT_EQ(foreignState("252:0", 2), "Foreign ");
-        EXPECT_EQ(foreignState("252:5", 2), "None ");
-        quarnsim(c.away);
+        EXPECT_EQ(foreignState("252:5", 2), "Foreign ");
+        EXPECT_EQ(foreignState("252:0", 2), "None ");
+        run(c.away);
         EXPECT_EQ(scan(c.a), "There are 1 foreign configuration(s) on controller " + std::to_string(c.a) + ".");
-        EXPECT_EQ(foreignState("252:5", c.a), "Foreign ");
+        EXPECT_EQ(foreignState("252:0", c.a), "Foreign ");
         const std::string at = "/controllers/" + std::to_string(c.a);
-        Json spare;
+        Json member;
         for (const Json& d : show(at + "/drives"))
-            if (d.value("slot", -1) == 5) spare = d["deviceId"];
-        EXPECT_EQ(show(at + "/foreignConfigs/0/config/arrays/0/drives/0"), spare);
+            if (d.value("slot", -1) == 0) member = d["deviceId"];
+        EXPECT_EQ(show(at + "/foreignConfigs/0/config/arrays/0/drives/0"), member);
     }
 }
 

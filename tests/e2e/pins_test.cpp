@@ -243,18 +243,18 @@ TEST_F(Pins, TheDedicatedSpareServesBeforeAGlobalOne) {
 }
 
 // Two drives carry the same row of a foreign configuration (a member pulled, and the
-// spare set afterwards that took its empty row): the row is the first one's to come back, the
-// other copy is no member. Imported, the array has two distinct members, the row's
-// drive rebuilds (it missed writes, as both did), and the other copy is an unconfigured
-// drive, foreign no more.
-TEST_F(Pins, ARowOfAForeignConfigurationCarriedTwiceIsTheFirstDrivesToComeBack) {
+// spare set afterwards that took its empty row): the row is the spare's, whose record is the
+// newer, whichever comes back first; the other copy is no member. Imported, the array has two
+// distinct members, the row's drive rebuilds (it missed writes, as both did), and the other
+// copy is an unconfigured drive, foreign no more.
+TEST_F(Pins, ARowOfAForeignConfigurationCarriedTwiceIsItsNewerHoldersWhicheverComesBackFirst) {
     struct Case {
         const char* name;
         std::vector<std::string> inserted;
         int rowHolder, other;  // slots
     };
     const Case cases[] = {
-        {"the member that left first comes back first", {"252:0", "252:1", "252:2"}, 1, 2},
+        {"the member that left first comes back first", {"252:0", "252:1", "252:2"}, 2, 1},
         {"the spare comes back first", {"252:0", "252:2", "252:1"}, 2, 1},
     };
     for (const Case& c : cases) {

@@ -43,13 +43,7 @@ C2_SATA = ["quarnsim", "init", "--controllers", "2", "--enclosures", "2", "--dri
            "sata-hdd"]
 # Clean sequences that a fault of the simulator still breaks: (the invariant it breaks, the
 # lines). The others are checked with that one left out.
-AWAITING = [
-    # Both a pulled member and the spare rebuilding its row when pulled carry the row of a VD
-    # deleted since: the foreign configuration is built from the spare, written last.
-    (26, [INIT, R1, ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:6]", "-a0"], ["quarnsim", "drive", "remove", "252:0"],
-          ["quarnsim", "drive", "remove", "252:6"], ["Tarnix", "-CfgLdDel", "-L0", "-a0"],
-          ["quarnsim", "drive", "insert", "252:0"], ["quarnsim", "drive", "insert", "252:6"]]),
-]
+AWAITING = []
 # Invariants a known fault of the simulator still breaks in clean sequences, left out of
 # them until it is mended (-DTARNIX_EXPLORE_IGNORE's counterpart): none at present.
 KNOWN_FAULTS = ()
@@ -299,6 +293,11 @@ class Planted(unittest.TestCase):
 
     def test_clean_sequences_break_nothing(self):
         sequences = [
+            # Both a pulled member and the spare rebuilding its row when pulled carry the row of a VD
+            # deleted since: the foreign configuration is built from the spare, written last.
+            [INIT, R1, ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:6]", "-a0"], ["quarnsim", "drive", "remove", "252:0"],
+             ["quarnsim", "drive", "remove", "252:6"], ["Tarnix", "-CfgLdDel", "-L0", "-a0"],
+             ["quarnsim", "drive", "insert", "252:0"], ["quarnsim", "drive", "insert", "252:6"]],
             [INIT, ["Tarnix", "-CfgLdAdd", "-r5[252:0,252:1,252:2]", "-a0"],
              ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:3]", "-a0"], ["quarnsim", "clock", "+60"]],
             # A migration to less redundancy lowers the state it ends in, losing no data.
