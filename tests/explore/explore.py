@@ -1801,7 +1801,11 @@ class Checker:
         for sp in v.spares:
             d = v.drives.get(sp["deviceId"])
             for ref in sp.get("dedicatedTo", []) if d is not None else []:
-                why = self.cannot_serve(v, i, d, ref, least=v.arrays.get(ref, {}).get("sizeBlocks", 0))
+                # None smaller than the array's drives, once every row is held (a pulled member's
+                # row keeps the row's size); a drive a reconstruction takes out is no member.
+                rows = v.arrays.get(ref, {}).get("drives", [])
+                least = None if rows and all(x in v.drives for x in rows) else v.arrays.get(ref, {}).get("sizeBlocks", 0)
+                why = self.cannot_serve(v, i, d, ref, least=least)
                 if why:
                     raise Violation(17, "controller %d: hot spare %s stays dedicated to array %d" % (i, pd_name(d), ref),
                                     "a dedicated spare its arrays can use", why)
@@ -2469,8 +2473,10 @@ class Checker:
         if vd is None or vd["state"] != VD_OPTIMAL or vd.get("raidLevel") == 0 and "-ldinit" not in req:
             return None, None
         mine = set(vd.get("arrays", []))
+        # A copyback runs on its source's array (its destination is no member yet).
         beside = [op for op in p.ops if op.get("target") == tid and op.get("kind") in VD_KINDS
-                  or op.get("kind") in DRIVE_KINDS and p.array_of_drive(op.get("target")) in mine]
+                  or op.get("kind") in DRIVE_KINDS and p.array_of_drive(
+                      op.get("source") if op.get("kind") == "copyback" else op.get("target")) in mine]
         if len(beside) != 1:
             return None, None
         kind = beside[0].get("kind")

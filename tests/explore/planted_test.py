@@ -1103,6 +1103,14 @@ class Tables(unittest.TestCase):
             ("as made", lambda c: None, False),
             ("the spare's array made RAID 0", lambda c: c["config"]["virtualDrives"][0].update(raidLevel=0), True),
             ("the spare smaller than the row", lambda c: slot(c, 5).update(coercedBlocks=1000), True),
+            ("the spare smaller than every member, the row as large as it",
+             lambda c: (c["config"]["arrays"][0].update(sizeBlocks=1000), slot(c, 5).update(coercedBlocks=1000)), True),
+            ("the spare as large as the smallest member",
+             lambda c: (c["config"]["arrays"][0].update(sizeBlocks=1000), slot(c, 5).update(coercedBlocks=2000),
+                        slot(c, 1).update(coercedBlocks=2000)), False),
+            ("the spare smaller than the members present, the smallest one's row empty",
+             lambda c: (c["config"]["arrays"][0].update(sizeBlocks=1000), slot(c, 5).update(coercedBlocks=1000),
+                        c["config"]["arrays"][0]["drives"].__setitem__(1, explore.MISSING)), False),
             ("the spare of a kind that may not mix", lambda c: slot(c, 5).update(interface="SATA"), True),
             ("a secure VD's members secured",
              lambda c: (c["config"]["virtualDrives"][0].update(encryption=1), secured(c, 0, 1, 2)), False),
@@ -1956,6 +1964,32 @@ class Tables(unittest.TestCase):
                     delta = {"carried": {serial: (0, None, False, False, None, None)}, "before": {}}
                     self.expect(broken, "252:4 came back a hot spare",
                                 lambda: checker.carried(view(s), view(before), 0, lines[-1], delta))
+
+    def test_16_work_is_refused_with_the_status_of_what_runs_beside_it(self):
+        # A mirror whose 252:0 is copied by hand onto 252:4, or checked.
+        checker, states = run_script(self, [INIT, R1, ["Tarnix", "-PDCpyBk", "-Start", "-PhysDrv[252:0,252:4]", "-a0"]])
+        copying = states[-1]
+        self.assertTrue(any(op["kind"] == "copyback" for op in copying["controllers"][0]["backgroundOps"]))
+        checking = copy(copying)
+        c = checking["controllers"][0]
+        c["backgroundOps"] = [{"kind": "cc", "target": 0}]
+        slot(c, 4)["state"] = explore.UG
+        init = ["Tarnix", "-LDInit", "-Start", "-L0", "-a0"]
+        cc = ["Tarnix", "-LDCC", "-Start", "-force", "-L0", "-a0"]
+        cases = [
+            ("an initialisation beside the copy refused 0x3F", copying, init, 0x3F, False),
+            ("an initialisation beside the copy refused 0x18", copying, init, 0x18, True),
+            ("an initialisation beside the copy accepted", copying, init, 0, True),
+            ("a check beside the copy refused 0x3F", copying, cc, 0x3F, False),
+            ("a check beside the copy refused 0x17", copying, cc, 0x17, True),
+            ("an initialisation beside the check refused 0x17", checking, init, 0x17, False),
+            ("an initialisation beside the check refused 0x3F", checking, init, 0x3F, True),
+            ("the tool's own refusal", copying, init, 1, False),
+        ]
+        for name, state, words, rc, broken in cases:
+            with self.subTest(name):
+                self.expect(broken, "a refusal with another rule's status|a request accepted that a rule refuses",
+                            lambda: checker.refusal_rule(view(state), view(state), 0, words, rc))
 
     def test_9_a_class_filter_over_adapters_answers_for_all(self):
         three = ["quarnsim", "init", "--controllers", "3", "--enclosures", "1", "--drives", "4", "--direct", "0", "--kinds",
