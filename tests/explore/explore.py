@@ -1815,12 +1815,14 @@ class Checker:
             devs = [dev for ref in vd.get("arrays", []) for dev in v.arrays.get(ref, {}).get("drives", [])]
             devs += [dev for op in v.ops if op.get("kind") == "reconstruct" and op.get("target") == tid
                      for dev in op.get("addDrives", [])]
+            # A copy's destination joins its source's VD as the copy starts.
+            devs += [op.get("target") for op in v.ops if op.get("kind") == "copyback" and op.get("source") in devs]
             for dev in devs:
                 d = v.drives.get(dev)
                 if d is not None and d["state"] not in (UB, FAILED) and not d.get("security", {}).get("secured"):
                     raise Violation(17, "controller %d: drive %s of secure VD %d is not secured" % (i, pd_name(d), tid),
-                                    "every member of a secure VD secured, a drive a reconstruction adds too",
-                                    "Secured: Unsecured")
+                                    "every member of a secure VD secured, a drive a reconstruction adds or a copy "
+                                    "writes too", "Secured: Unsecured")
         room = self.room_of(i)
         cache = [vd for vd in v.vds.values() if vd.get("lumidex")]
         total = sum(vd_bytes(v, vd) or 0 for vd in cache)
@@ -3919,6 +3921,29 @@ class Generator:
                 return ["Tarnix", "-CfgLdAdd", "-r%d[%s]" % (5 if five else 1, ",".join(pair)), a]
             return self.plan.pop(0)[1](self.pools(ctrls[ci]))
 
+        def secure_copy():
+            # A copy of a secure mirror's member: by hand, on a S.M.A.R.T alert onto a spare, or a
+            # revertible spare's copy back onto the new drive in the failed member's slot.
+            fde = [n for n in usable if v.drives[next(k for k, d in v.drives.items() if pd_name(d) == n)].get(
+                "security", {}).get("fdeCapable")]
+            if len(fde) < 3:
+                return make_room("secure_copy")
+            x, y, z = r.sample(fde, 3)
+            how = r.choice([
+                [lambda pools: ["Tarnix", "-PDCpyBk", "-Start", "-PhysDrv[%s,%s]" % (x, z), a], clock(60, 600)],
+                [lambda pools: ["Tarnix", "-AdpSetProp", "SMARTCpyBkEnbl", "1", a],
+                 lambda pools: ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[%s]" % z, a],
+                 lambda pools: ["quarnsim", "drive", "predict", x] + ctl, clock(300, 600, 3600)],
+                [lambda pools: ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[%s]" % z, a],
+                 lambda pools: ["quarnsim", "drive", "fail", x] + ctl, clock(4000, 8000),
+                 lambda pools: ["quarnsim", "drive", "replace", x] + ctl, clock(60, 600)]])
+            steps = [lambda pools: ["Tarnix", "-CfgLdAdd", "-r1[%s,%s]" % (x, y), "FDE", a]] + how + [clock(3600, 20000)]
+            if not v.c.get("security", {}).get("keyAssigned"):
+                later(*steps)
+                return ["Tarnix", "-CreateSecurityKey", "-SecurityKey", r.choice(KEYS), "-KeyID", "Key1", a]
+            later(*steps[1:])
+            return steps[0](None)
+
         def outgrown():
             # A dedicated spare of the smallest members' size beside a RAID 6 whose smallest
             # member a reconstruction takes out (to a RAID 5 of the larger rest): the spare is
@@ -3945,13 +3970,13 @@ class Generator:
             fde = [n for n in usable if v.drives[next(k for k, d in v.drives.items() if pd_name(d) == n)].get(
                 "security", {}).get("fdeCapable")]
             if len(fde) < 2 or len(usable) < 4:
-                return create()
+                return make_room("locked_row")
             x = min(fde, key=lambda n: (size[n], r.random()))
             mate = r.choice([n for n in fde if n != x])
             rest = sorted((n for n in usable if n not in (x, mate) and kind_of[n] == kind_of[x]),
                           key=lambda n: (size[n] > size[x], -size[n] if size[n] <= size[x] else size[n], r.random()))[:2]
             if len(rest) < 2:
-                return create()
+                return make_room("locked_row")
             old = self.keys.get(ci, r.choice(KEYS))
             new = r.choice([k for k in KEYS if k != old])
             offers = [[lambda pools: ["quarnsim", "drive", "fail", rest[0]] + ctl, clock(60, 600)],
@@ -4110,6 +4135,7 @@ class Generator:
         add(6, recon)
         add(2, check_beside)
         add(1 if len(set(size.values())) > 1 else 0, outgrown)
+        add(3 if any(d.get("security", {}).get("fdeCapable") for d in drives) else 0, secure_copy)
         add(2 if any(d.get("security", {}).get("fdeCapable") for d in drives) else 0, locked_row)
         add(2, dedicated_elsewhere)
         add(2, emergency_beside)

@@ -1119,6 +1119,12 @@ class Tables(unittest.TestCase):
             ("a plain drive a reconstruction adds to a secure VD",
              lambda c: (c["config"]["virtualDrives"][0].update(encryption=1), secured(c, 0, 1, 2),
                         c["backgroundOps"].append(adds)), True),
+            ("a plain copy's destination from a secure VD",
+             lambda c: (c["config"]["virtualDrives"][0].update(encryption=1), secured(c, 0, 1, 2), c["backgroundOps"].append(
+                 {"kind": "copyback", "source": slot(c, 0)["deviceId"], "target": slot(c, 6)["deviceId"]})), True),
+            ("a secured copy's destination from a secure VD",
+             lambda c: (c["config"]["virtualDrives"][0].update(encryption=1), secured(c, 0, 1, 2, 6), c["backgroundOps"].append(
+                 {"kind": "copyback", "source": slot(c, 0)["deviceId"], "target": slot(c, 6)["deviceId"]})), False),
             ("a secured drive a reconstruction adds to a secure VD",
              lambda c: (c["config"]["virtualDrives"][0].update(encryption=1), secured(c, 0, 1, 2, 6),
                         c["backgroundOps"].append(adds)), False),
