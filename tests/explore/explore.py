@@ -649,12 +649,19 @@ class Ledger:
         if here and ok and has(req, "-cfgforeign", "-clear") and p is not None:
             after = req[req.index("-clear") + 1:]
             which = int(after[0]) if after and after[0].isdigit() else None
+            gone = set()
             for fc in p.foreign if which is None else p.foreign[which:which + 1]:
                 for fa in fc.get("config", {}).get("arrays", []):
                     for dev in fa.get("drives", []):
                         serial = p.drives.get(dev, {}).get("serial")
                         if serial in self.drives:
+                            gone.add(self.drives[serial].array)
                             self.drives[serial].array, self.drives[serial].current = None, False
+            # So does a drive set aside beside them (another drive carried its row).
+            for serial, dev in v.serials.items():
+                d = self.drives.get(serial)
+                if d is not None and d.array in gone - {None} and v.array_of_drive(dev) is None:
+                    d.array, d.current = None, False
         # Only a drive that can be erased at once (or one locked by a foreign key, which is
         # reprovisioned) is erased; the tool passes over any other, which keeps what it carries.
         if here and ok and "-pdinstantsecureerase" in req:

@@ -293,6 +293,15 @@ class Planted(unittest.TestCase):
 
     def test_clean_sequences_break_nothing(self):
         sequences = [
+            # A mirror's drives moved one at a time to another controller, a spare taking the row of
+            # the first meanwhile: the first set aside there carries nothing once the configuration
+            # the second offers is cleared.
+            [["quarnsim", "init", "--controllers", "3", "--enclosures", "2", "--drives", "17", "--direct", "0", "--kinds",
+              "sas-hdd"], ["Tarnix", "-CfgLdAdd", "-r1[252:0,252:3]", "-a1"], ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[251:3]", "-a1"],
+             ["quarnsim", "drive", "remove", "252:3", "--controller", "2"],
+             ["quarnsim", "drive", "move", "252:3", "--to", "2", "--controller", "1"], ["quarnsim", "clock", "+60"],
+             ["quarnsim", "drive", "remove", "252:0", "--controller", "2"],
+             ["quarnsim", "drive", "move", "252:0", "--to", "2", "--controller", "1"], ["Tarnix", "-CfgForeign", "-Clear", "-a2"]],
             # Both a pulled member and the spare rebuilding its row when pulled carry the row of a VD
             # deleted since: the foreign configuration is built from the spare, written last.
             [INIT, R1, ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:6]", "-a0"], ["quarnsim", "drive", "remove", "252:0"],
