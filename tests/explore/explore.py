@@ -86,11 +86,11 @@ TAKE_UP_STEPS = 2
 # Operations that may not run side by side on a common virtual drive or drive, each
 # pair once: what the documented refusals name (0x3F beside a copyback, 0x1D beside a
 # reconstruction, 0x17 beside a check, 0x18 beside an initialisation), a background
-# initialisation that gives way to an initialisation and a reconstruction, and a
-# virtual drive's erase beside an initialisation or a reconstruction. Pairs no page
-# settles (a check, a background init, a copyback or a rebuild beside a virtual
-# drive's erase; a rebuild beside an initialisation; a background init beside a
-# copyback) are left out; a check and a background init need the redundancy a
+# initialisation that gives way to an initialisation and a reconstruction, a virtual
+# drive's erase beside an initialisation or a reconstruction, and a copyback beside a
+# background initialisation, whichever came first. Pairs no page settles (a check, a
+# background init, a copyback or a rebuild beside a virtual drive's erase; a rebuild
+# beside an initialisation) are left out; a check and a background init need the redundancy a
 # rebuild means is missing (see work()).
 CLASHES = {
     frozenset(p) for p in [
@@ -98,7 +98,7 @@ CLASHES = {
         ("reconstruct", "bgi"), ("reconstruct", "vdErase"), ("reconstruct", "reconstruct"),
         ("cc", "init"), ("cc", "copyback"), ("cc", "cc"),
         ("init", "copyback"), ("init", "bgi"), ("init", "vdErase"), ("init", "init"),
-        ("vdErase", "vdErase"), ("bgi", "bgi"), ("clear", "erase"),
+        ("vdErase", "vdErase"), ("bgi", "bgi"), ("clear", "erase"), ("bgi", "copyback"),
     ]
 }
 # Two of one kind on one drive (two rebuilds of one array may run at once).
@@ -219,6 +219,11 @@ def drill_controller_of_request(req):
 
 def drill_controller(words):
     return int(words[words.index("--controller") + 1]) if "--controller" in words else 0
+
+
+def seed_of(rng):
+    """A seed for a draw of its own, taken from the generator's state without drawing from it."""
+    return hash(rng.getstate()[1][:8]) & 0xFFFFFFFF
 
 
 def line_text(words):
@@ -371,6 +376,26 @@ def expected_vd_state(view, vd):
             return None
         worst = min(worst, s, key=VD_RANK.get)
     return worst
+
+
+def patrol_readable(view):
+    """Whether a patrol read has a drive to read: an Online member of Optimal virtual drives
+    under no check or initialisation (one of solid-state drives alone only with Patrol Read
+    on SSD Devices on)."""
+    held = {op.get("target") for op in view.ops if op.get("kind") in ("cc", "init", "bgi")}
+    on_ssd = view.c.get("patrolRead", {}).get("onSsd", 0)
+    for ref, a in view.arrays.items():
+        vds = view.vds_of_array(ref)
+        if not vds or any(x["state"] != VD_OPTIMAL or x["targetId"] in held for x in vds):
+            continue
+        spanned = {r for x in vds for r in x.get("arrays", [])}
+        hdd = any(view.drives[dev].get("media") != "SSD" for r in spanned for dev in view.arrays.get(r, {}).get("drives", [])
+                  if dev in view.drives)
+        for dev in a.get("drives", []):
+            d = view.drives.get(dev)
+            if d is not None and d["state"] == ONLINE and (on_ssd or hdd or d.get("media") != "SSD"):
+                return True
+    return False
 
 
 # ---------------------------------------------------------------- the ledger
@@ -624,12 +649,19 @@ class Ledger:
         if here and ok and has(req, "-cfgforeign", "-clear") and p is not None:
             after = req[req.index("-clear") + 1:]
             which = int(after[0]) if after and after[0].isdigit() else None
+            gone = set()
             for fc in p.foreign if which is None else p.foreign[which:which + 1]:
                 for fa in fc.get("config", {}).get("arrays", []):
                     for dev in fa.get("drives", []):
                         serial = p.drives.get(dev, {}).get("serial")
                         if serial in self.drives:
+                            gone.add(self.drives[serial].array)
                             self.drives[serial].array, self.drives[serial].current = None, False
+            # So does a drive set aside beside them (another drive carried its row).
+            for serial, dev in v.serials.items():
+                d = self.drives.get(serial)
+                if d is not None and d.array in gone - {None} and v.array_of_drive(dev) is None:
+                    d.array, d.current = None, False
         # Only a drive that can be erased at once (or one locked by a foreign key, which is
         # reprovisioned) is erased; the tool passes over any other, which keeps what it carries.
         if here and ok and "-pdinstantsecureerase" in req:
@@ -969,7 +1001,9 @@ class Checker:
             self.guard(1, lambda: self.roles(v, i, words, rc, p))
             self.guard(2, lambda: self.fit(v, i))
             self.guard(3, lambda: self.vd_states(v, p, i, text, words))
-            self.guard(4, lambda: (self.work(v, i), p is not None and rc == 0 and self.rebuild_accepted(p, i, words)))
+            self.guard(4, lambda: (self.work(v, i), p is not None and rc == 0 and (
+                self.rebuild_accepted(p, i, words), self.start_accepted(p, i, words)), p is not None and
+                self.copied_unasked(v, p, i, words)))
             if p is not None:
                 self.guard(5, lambda: (self.events(v, p, i, text), self.copyback_end(v, p, i, words, rc)))
             self.guard(7, lambda: self.foreign(v, p, i, text))
@@ -1497,6 +1531,11 @@ class Checker:
                 a = lg.arrays.get((i, ref))
                 if a is None or not a.trusted:
                     continue
+                if a.recon is not None and a.recon.get("lost"):
+                    raise Violation(11, "controller %d: VD %d reads %s after its reconstruction failed part way"
+                                    % (i, tid, VD_TOOL_NAMES[vd["state"]]),
+                                    "Offline for good (%d%% laid out as RAID %d when it failed)"
+                                    % (round(a.recon["f"] * 100), a.recon["level"]), VD_TOOL_NAMES[vd["state"]])
                 want = lg.state_of(v, a, vd.get("raidLevel"))
                 if want is None or VD_RANK.get(vd["state"], 3) <= VD_RANK[want]:
                     continue
@@ -1649,6 +1688,10 @@ class Checker:
                                 "Secured%s" % (", Locked" if sec.get("locked") else ""))
             if sec.get("locked"):
                 continue
+            # A pulled hot spare is one again only where the controller restores hot spares on insertion.
+            if d["state"] == HSP and not v.c.get("properties", {}).get("restoreHotSpareOnInsertion"):
+                raise Violation(14, "controller %d: %s came back a hot spare" % (i, name),
+                                "Unconfigured Good (Restore HotSpare on Insertion: Disabled)", "Hotspare")
             if host and ctrl == i and d["state"] != JBOD and d["state"] not in (UB, FAILED):
                 raise Violation(14, "controller %d: JBOD %s came back %s" % (i, name, PD_TOOL_NAMES.get(d["state"], d["state"])),
                                 "JBOD, as it left", "state 0x%02x" % d["state"])
@@ -1765,7 +1808,11 @@ class Checker:
         for sp in v.spares:
             d = v.drives.get(sp["deviceId"])
             for ref in sp.get("dedicatedTo", []) if d is not None else []:
-                why = self.cannot_serve(v, i, d, ref, least=v.arrays.get(ref, {}).get("sizeBlocks", 0))
+                # None smaller than the array's drives, once every row is held (a pulled member's
+                # row keeps the row's size); a drive a reconstruction takes out is no member.
+                rows = v.arrays.get(ref, {}).get("drives", [])
+                least = None if rows and all(x in v.drives for x in rows) else v.arrays.get(ref, {}).get("sizeBlocks", 0)
+                why = self.cannot_serve(v, i, d, ref, least=least)
                 if why:
                     raise Violation(17, "controller %d: hot spare %s stays dedicated to array %d" % (i, pd_name(d), ref),
                                     "a dedicated spare its arrays can use", why)
@@ -1775,12 +1822,14 @@ class Checker:
             devs = [dev for ref in vd.get("arrays", []) for dev in v.arrays.get(ref, {}).get("drives", [])]
             devs += [dev for op in v.ops if op.get("kind") == "reconstruct" and op.get("target") == tid
                      for dev in op.get("addDrives", [])]
+            # A copy's destination joins its source's VD as the copy starts.
+            devs += [op.get("target") for op in v.ops if op.get("kind") == "copyback" and op.get("source") in devs]
             for dev in devs:
                 d = v.drives.get(dev)
                 if d is not None and d["state"] not in (UB, FAILED) and not d.get("security", {}).get("secured"):
                     raise Violation(17, "controller %d: drive %s of secure VD %d is not secured" % (i, pd_name(d), tid),
-                                    "every member of a secure VD secured, a drive a reconstruction adds too",
-                                    "Secured: Unsecured")
+                                    "every member of a secure VD secured, a drive a reconstruction adds or a copy "
+                                    "writes too", "Secured: Unsecured")
         room = self.room_of(i)
         cache = [vd for vd in v.vds.values() if vd.get("lumidex")]
         total = sum(vd_bytes(v, vd) or 0 for vd in cache)
@@ -2009,9 +2058,11 @@ class Checker:
                                     "from %s" % last[1], desc)
                 chain[name] = (serials.get(name), to)
                 changed.add(name)
+                pdev = next((k for k, x in p.drives.items() if pd_name(x) == name), -1)
+                # A drive a reconstruction adds is a member of its VD, its new row's.
+                held = [p.vds[t] for t in p.reconstruct_adds().get(pdev, []) if t in p.vds]
                 if to == "FAILED" and frm == "ONLINE" and not critical(e) and any(
-                        x.get("raidLevel") in (1, 5, 6, 10, 50, 60, 17) for x in p.vds_of_drive(
-                            next((k for k, x in p.drives.items() if pd_name(x) == name), -1))):
+                        x.get("raidLevel") in (1, 5, 6, 10, 50, 60, 17) for x in p.vds_of_drive(pdev) + held):
                     raise Violation(22, "controller %d: a failed member of a redundant VD is not logged critical" % i,
                                     "class 2 or above", "class %d: %s" % (e.get("class", 0), desc))
             m = re.match(r"State change on VD (\d+) to OFFLINE$", desc)
@@ -2431,8 +2482,10 @@ class Checker:
         if vd is None or vd["state"] != VD_OPTIMAL or vd.get("raidLevel") == 0 and "-ldinit" not in req:
             return None, None
         mine = set(vd.get("arrays", []))
+        # A copyback runs on its source's array (its destination is no member yet).
         beside = [op for op in p.ops if op.get("target") == tid and op.get("kind") in VD_KINDS
-                  or op.get("kind") in DRIVE_KINDS and p.array_of_drive(op.get("target")) in mine]
+                  or op.get("kind") in DRIVE_KINDS and p.array_of_drive(
+                      op.get("source") if op.get("kind") == "copyback" else op.get("target")) in mine]
         if len(beside) != 1:
             return None, None
         kind = beside[0].get("kind")
@@ -2458,6 +2511,49 @@ class Checker:
                 raise Violation(4, "controller %d: a rebuild of %s accepted into VD %d" % (i, name, lost[0]),
                                 "refused: the array holds no redundancy to rebuild from",
                                 "exit 0 from %s" % line_text(words))
+
+    @staticmethod
+    def start_accepted(p, i, words):
+        """Work starts only where the pages let it: a reconstruction only of an Optimal virtual
+        drive, an initialisation of none Offline, a check only of an Optimal redundant one, a
+        patrol read only with a drive left to read (else 0x58)."""
+        req = request(words)
+        if drill_controller_of_request(req) != i or words[0] != "Tarnix":
+            return
+        tid = next((int(w[2:]) for w in req if re.match(r"-l\d+$", w)), None)
+        vd = p.vds.get(tid)
+        why = None
+        if has(req, "-ldrecon", "-start") and vd is not None and vd["state"] != VD_OPTIMAL:
+            why = "a reconstruction of VD %d, %s" % (tid, VD_TOOL_NAMES.get(vd["state"]))
+        elif has(req, "-ldinit", "-start") and vd is not None and vd["state"] == VD_OFFLINE:
+            why = "an initialisation of Offline VD %d" % tid
+        elif has(req, "-ldcc", "-start") and vd is not None and (vd["state"] != VD_OPTIMAL or vd.get("raidLevel") == 0):
+            why = "a check of VD %d, RAID %d %s" % (tid, vd.get("raidLevel"), VD_TOOL_NAMES.get(vd["state"]))
+        elif has(req, "-adppr", "-start") and not any(op.get("kind") == "patrol" for op in p.ops) \
+                and not patrol_readable(p):
+            why = "a patrol read with no drive to read (0x58)"
+        if why:
+            raise Violation(4, "controller %d: %s accepted" % (i, why), "refused: the pages let it start only where it may run",
+                            "exit 0 from %s" % line_text(words))
+
+    @staticmethod
+    def copied_unasked(v, p, i, words):
+        """With copyback disabled no copy starts but one a request asks for (-PDCpyBk -Start): no
+        revertible spare's copy back, no S.M.A.R.T copyback."""
+        if not v.c.get("properties", {}).get("copybackDisabled") or not p.c.get("properties", {}).get("copybackDisabled"):
+            return
+        req = request(words)
+        asked = has(req, "-pdcpybk", "-start") and drill_controller_of_request(req) == i
+        before = {(p.drives.get(op.get("source"), {}).get("serial"), p.drives.get(op.get("target"), {}).get("serial"))
+                  for op in p.ops if op.get("kind") == "copyback"}
+        for op in v.ops:
+            if op.get("kind") != "copyback" or asked:
+                continue
+            pair = (v.drives.get(op.get("source"), {}).get("serial"), v.drives.get(op.get("target"), {}).get("serial"))
+            if pair not in before:
+                raise Violation(4, "controller %d: a copy onto %s started with copyback disabled" % (i, v.pd(op["target"])),
+                                "no copy back or S.M.A.R.T copyback while copyback is disabled",
+                                "a copyback from %s after %s" % (v.pd(op.get("source", -1)), line_text(words)))
 
     # 5. Events.
     def events(self, v, p, i, text):
@@ -2639,6 +2735,11 @@ class Checker:
                         raise Violation(7, "controller %d: a cleared drive stays in a foreign configuration" % i,
                                         "a clear erases the configuration data", pd_name(v.drives[dev]))
         if "-cfgforeign" in text and "-import" in text:
+            # A virtual drive whose members no longer hold its data is not imported (0x3B).
+            for tid, vd in sorted(v.vds.items()):
+                if tid not in p.vds and vd["state"] == VD_OFFLINE:
+                    raise Violation(7, "controller %d: the import brought VD %d in Offline" % (i, tid),
+                                    "refused (0x3B): a foreign VD left Offline is not imported", "Offline")
             before = set()
             for a in p.arrays.values():
                 before.update(dev for dev in a.get("drives", []) if dev != MISSING)
@@ -2840,6 +2941,7 @@ class Generator:
         self.plan = []  # the rest of a chain: (controller, a function of the drive pools, the chain's name)
         self.kind = None  # the name of the chain the last step drawn is of (None: a step alone)
         self.keys = {}  # controller -> the security key last set there, as far as the steps tell
+        self.again = None  # (controller, chain) drawn next: one that first cleared the drives it needs
 
     def note(self, words, rc):
         """Keeps the key an accepted -CreateSecurityKey or -ChangeSecurityKey set."""
@@ -2861,7 +2963,7 @@ class Generator:
                 "members": [pd_name(d) for d in drives if d["state"] in MEMBER_STATES],
                 "bad": [pd_name(d) for d in drives if d["state"] in (UB, FAILED)], "copying": copying,
                 "spares": [pd_name(v.drives[s["deviceId"]]) for s in v.spares if s["deviceId"] in v.drives],
-                "vds": sorted(v.vds),
+                "vds": sorted(v.vds), "offline": sorted(t for t, x in v.vds.items() if x["state"] == VD_OFFLINE),
                 "gaps": [(k, row) for k, ref in enumerate(v.arrays) for row, dev in enumerate(v.arrays[ref].get("drives", []))
                          if dev == MISSING],
                 "array_of": {pd_name(v.drives[dev]): k for k, ref in enumerate(v.arrays)
@@ -2893,6 +2995,21 @@ class Generator:
             for i in range(ctrls):
                 for k in range(3, drives, 4):
                     lines.append(["quarnsim", "set", "/controllers/%d/drives/%d/security/fdeCapable" % (i, k), "false"])
+        # A third size in some, every third drive from the second (the sizes mixed within the
+        # arrays and spares drawn), and in some a SATA drive among SAS ones, every fifth, of a
+        # kind the mixing settings keep apart.
+        extra = random.Random(seed_of(r)).random
+        if extra() < 0.4:
+            raw = 1758185472
+            sizes = {"rawBlocks": raw, "nonCoercedBlocks": raw - 2048, "coercedBlocks": (raw - 2048) & ~0x7FFFF}
+            for i in range(ctrls):
+                for k in range(1, drives, 3):
+                    for key, blocks in sizes.items():
+                        lines.append(["quarnsim", "set", "/controllers/%d/drives/%d/%s" % (i, k, key), str(blocks)])
+        if kinds.startswith("sas") and extra() < 0.3:
+            for i in range(ctrls):
+                for k in range(4, drives, 5):
+                    lines.append(["quarnsim", "set", "/controllers/%d/drives/%d/interface" % (i, k), "SATA"])
         return lines
 
     def step(self, state):
@@ -3756,7 +3873,282 @@ class Generator:
             later(*steps[1:])
             return steps[0](self.pools(ctrls[ci]))
 
+        # The free drives that may take a row, and their sizes and kinds.
+        size = {n: d.get("coercedBlocks", 0) for n, d in zip(names, drives)}
+        kind_of = {n: (d.get("interface"), d.get("media")) for n, d in zip(names, drives)}
+        usable = [n for n, d in zip(names, drives) if d["state"] == UG and not d.get("foreign") and not d.get(
+            "preparedForRemoval") and not d.get("security", {}).get("locked")]
+
+        def make_room(chain):
+            # Too few free drives for the chain: the configuration cleared first, the chain drawn next.
+            if not v.vds or self.again is not None:
+                self.again = None
+                return create()
+            self.again = (ci, chain)
+            return ["Tarnix", "-CfgClr", "-Force", a]
+
+        def check_beside():
+            # A check beside an initialisation or a reconstruction on one Optimal VD, or either
+            # of those beside a check: the second refused with the first's status.
+            cands = [t for t, x in v.vds.items() if x["state"] == VD_OPTIMAL and x.get("raidLevel") in (1, 5, 6)
+                     and len(x.get("arrays", [])) == 1 and not any(op.get("target") == t for op in v.ops)]
+            pair = pick(good, 2)
+            t = r.choice(cands) if cands and r.random() < 0.6 else None
+            # Or a new RAID 5 of five, whose background initialisation starts by itself.
+            five = pick(good, 5) if len(good) >= 5 and r.random() < 0.3 else None
+            if five:
+                t, pair = None, five
+            if not pair:
+                return create()
+            tid = (lambda pools: "-L%d" % t) if t is not None else (lambda pools: "-L%d" % pools["vd_of"].get(pair[0], 0))
+            # A copy by hand from one of its members onto a free drive that fits it.
+            copy = lambda pools: (lambda src: ["Tarnix", "-PDCpyBk", "-Start", "-PhysDrv[%s,%s]" % (src, some(
+                [n for n in pools["good"] if size.get(n, 0) >= size.get(src, 0)], pools["good"])), a])(
+                some([n for n, tt in pools["vd_of"].items() if "-L%d" % tt == tid(pools)], pools["members"]))
+            works = {"cc": lambda pools: ["Tarnix", "-LDCC", "-Start", "-force", tid(pools), a],
+                     "copy": copy,
+                     "init": lambda pools: ["Tarnix", "-LDInit", "-Start"] + (["-full"] if r.random() < 0.5 else [])
+                     + [tid(pools), a],
+                     "recon": lambda pools: ["Tarnix", "-LDRecon", "-Start"] + r.choice([
+                         ["-r5", "-Add", "-PhysDrv[%s]" % some(pools["good"])], ["-r0"]]) + [tid(pools), a]}
+            if five:
+                first = "bgi"
+                second = r.choice(["copy", "copy", "cc", "init", "recon"])
+            else:
+                first = r.choice(["cc", "cc", "init", "recon", "copy"])
+                second = r.choice(["init", "recon", "copy"]) if first == "cc" else r.choice(
+                    ["cc", "copy"] if first != "copy" else ["cc", "init", "recon"])
+            works["bgi"] = lambda pools: ["quarnsim", "clock", "+%d" % r.choice([1, 30, 60])]
+            steps = [works[first], works[second]]
+            if r.random() < 0.4:
+                steps.append(works[r.choice([k for k in works if k not in (first, second)] or [second])])
+            later(*steps, *([lambda pools: ["Tarnix", "-LDCC", "-Abort", tid(pools), a]] if r.random() < 0.3 else []),
+                  clock(60, 600, 3600))
+            if t is None:
+                return ["Tarnix", "-CfgLdAdd", "-r%d[%s]" % (5 if five else 1, ",".join(pair)), a]
+            return self.plan.pop(0)[1](self.pools(ctrls[ci]))
+
+        def secure_copy():
+            # A copy of a secure mirror's member: by hand, on a S.M.A.R.T alert onto a spare, or a
+            # revertible spare's copy back onto the new drive in the failed member's slot.
+            fde = [n for n in usable if v.drives[next(k for k, d in v.drives.items() if pd_name(d) == n)].get(
+                "security", {}).get("fdeCapable")]
+            if len(fde) < 3:
+                return make_room("secure_copy")
+            x, y, z = r.sample(fde, 3)
+            how = r.choice([
+                [lambda pools: ["Tarnix", "-PDCpyBk", "-Start", "-PhysDrv[%s,%s]" % (x, z), a], clock(60, 600)],
+                [lambda pools: ["Tarnix", "-AdpSetProp", "SMARTCpyBkEnbl", "1", a],
+                 lambda pools: ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[%s]" % z, a],
+                 lambda pools: ["quarnsim", "drive", "predict", x] + ctl, clock(300, 600, 3600)],
+                [lambda pools: ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[%s]" % z, a],
+                 lambda pools: ["quarnsim", "drive", "fail", x] + ctl, clock(4000, 8000),
+                 lambda pools: ["quarnsim", "drive", "replace", x] + ctl, clock(60, 600)]])
+            steps = [lambda pools: ["Tarnix", "-CfgLdAdd", "-r1[%s,%s]" % (x, y), "FDE", a]] + how + [clock(3600, 20000)]
+            if not v.c.get("security", {}).get("keyAssigned"):
+                later(*steps)
+                return ["Tarnix", "-CreateSecurityKey", "-SecurityKey", r.choice(KEYS), "-KeyID", "Key1", a]
+            later(*steps[1:])
+            return steps[0](None)
+
+        def outgrown():
+            # A dedicated spare of the smallest members' size beside a RAID 6 whose smallest
+            # member a reconstruction takes out (to a RAID 5 of the larger rest): the spare is
+            # then smaller than every member and serves it no more; then a member lost.
+            free = sorted(usable, key=lambda n: (size[n], r.random()))
+            small = [n for n in free if size[n] == size[free[0]]] if free else []
+            big = [n for n in free if size[n] > size[free[0]] and kind_of[n] == kind_of[free[0]]] if free else []
+            if len(small) < 2 or len(big) < 3:
+                return make_room("outgrown")
+            x, sp = small[:2]
+            rows = [x] + r.sample(big, 3)
+            r.shuffle(rows)
+            later(lambda pools: ["Tarnix", "-PDHSP", "-Set", "-Dedicated", "-Array%d" % pools["array_of"].get(x, 0),
+                                 "-PhysDrv[%s]" % sp, a],
+                  lambda pools: ["Tarnix", "-LDRecon", "-Start", "-r5", "-Rmv", "-PhysDrv[%s]" % x, "-L%d"
+                                 % pools["vd_of"].get(rows[-1] if rows[-1] != x else rows[0], 0), a],
+                  clock(3600, 20000, 100000), clock(3600, 100000),
+                  lambda pools: ["quarnsim", "drive", "fail", r.choice([n for n in rows if n != x])] + ctl, clock(60, 3600))
+            return ["Tarnix", "-CfgLdAdd", "-r6[%s]" % ",".join(rows), a]
+
+        def locked_row():
+            # A locked drive offered for a row it fits: an emergency spare's (the smallest free
+            # drive, ENABLEEUG on), a missing row's, a new VD's, a reconstruction's, a spare's.
+            fde = [n for n in usable if v.drives[next(k for k, d in v.drives.items() if pd_name(d) == n)].get(
+                "security", {}).get("fdeCapable")]
+            if len(fde) < 2 or len(usable) < 4:
+                return make_room("locked_row")
+            x = min(fde, key=lambda n: (size[n], r.random()))
+            mate = r.choice([n for n in fde if n != x])
+            rest = sorted((n for n in usable if n not in (x, mate) and kind_of[n] == kind_of[x]),
+                          key=lambda n: (size[n] > size[x], -size[n] if size[n] <= size[x] else size[n], r.random()))[:2]
+            if len(rest) < 2:
+                return make_room("locked_row")
+            old = self.keys.get(ci, r.choice(KEYS))
+            new = r.choice([k for k in KEYS if k != old])
+            offers = [[lambda pools: ["quarnsim", "drive", "fail", rest[0]] + ctl, clock(60, 600)],
+                      [lambda pools: ["quarnsim", "drive", "remove", rest[0]] + ctl,
+                       lambda pools: ["Tarnix", "-PdReplaceMissing", "-PhysDrv[%s]" % x, "-Array%d" % next(
+                           (g[0] for g in pools["gaps"] if g[0] == pools["array_of"].get(rest[1])), 0), "-row%d" % next(
+                           (g[1] for g in pools["gaps"] if g[0] == pools["array_of"].get(rest[1])), 0), a]],
+                      [lambda pools: ["Tarnix", "-CfgLdAdd", "-r0[%s]" % x, a]],
+                      [lambda pools: ["Tarnix", "-LDRecon", "-Start", "-r5", "-Add", "-PhysDrv[%s]" % x, "-L%d"
+                                      % pools["vd_of"].get(rest[1], 0), a]],
+                      [lambda pools: ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[%s]" % x, a],
+                       lambda pools: ["quarnsim", "drive", "fail", rest[0]] + ctl]]
+            r.shuffle(offers)
+            steps = [lambda pools: ["Tarnix", "-CfgLdAdd", "-r1[%s,%s]" % (x, mate), "FDE", a],
+                     lambda pools: ["Tarnix", "-CfgLdAdd", "-r1[%s]" % ",".join(rest), a],
+                     lambda pools: ["quarnsim", "drive", "remove", x] + ctl,
+                     lambda pools: ["Tarnix", "-ChangeSecurityKey", "-OldSecurityKey", old, "-SecurityKey", new,
+                                    "-KeyID", "Key1", a],
+                     lambda pools: ["quarnsim", "drive", "insert", x] + ctl,
+                     lambda pools: ["Tarnix", "-AdpSetProp", "ENABLEEUG", str(int(r.random() < 0.7)), a]]
+            steps += [s for o in offers[:2] for s in o] + [clock(60, 3600)]
+            if not v.c.get("security", {}).get("keyAssigned"):
+                later(*steps)
+                return ["Tarnix", "-CreateSecurityKey", "-SecurityKey", old, "-KeyID", "Key1", a]
+            later(*steps[1:])
+            return steps[0](None)
+
+        def dedicated_elsewhere():
+            # A spare dedicated to one array beside another array's loss (emergency spares on or
+            # off): it stays a spare, and takes its own array's row when that is lost.
+            g = pick(usable if len(usable) >= 5 else good, 5)
+            if len(g) < 5:
+                return create()
+            later(lambda pools: ["Tarnix", "-CfgLdAdd", "-r%d[%s]" % ((1, "%s,%s" % (g[2], g[3])) if r.random() < 0.7
+                                                                     else (0, g[2])), a],
+                  lambda pools: ["Tarnix", "-PDHSP", "-Set", "-Dedicated", "-Array%d" % pools["array_of"].get(g[0], 0),
+                                 "-PhysDrv[%s]" % g[4], a],
+                  lambda pools: ["Tarnix", "-AdpSetProp", "ENABLEEUG", str(int(r.random() < 0.4)), a],
+                  lambda pools: ["quarnsim", "drive", r.choice(["fail", "remove"]), g[2]] + ctl, clock(60, 600),
+                  *([lambda pools: ["Tarnix", "-AdpAutoRbld", r.choice(["-Dsbl", "-Enbl"]), a]] if r.random() < 0.3 else []),
+                  lambda pools: ["quarnsim", "drive", "fail", g[0]] + ctl, clock(600, 4000))
+            return ["Tarnix", "-CfgLdAdd", "-r1[%s,%s]" % (g[0], g[1]), a]
+
+        def emergency_beside():
+            # Emergency spares on beside a free drive that carries a configuration (its array
+            # deleted while it was out, or another controller's) that is the smallest that fits:
+            # a member of another array lost; then the foreign configuration imported or cleared.
+            free = sorted(usable, key=lambda n: (size[n], r.random()))
+            if len(free) < 3:
+                return make_room("emergency_beside")
+            m, n = free[:2]
+            x = next((f for f in free[2:] if kind_of[f] == kind_of[m]), None)
+            if x is None:
+                return create()
+            o = elsewhere
+            if o != ci and r.random() < 0.5:
+                # Made on another controller and moved here: foreign, another controller's.
+                ao, co = "-a%d" % o, ([] if o == 0 else ["--controller", str(o)])
+                steps = [lambda pools: ["quarnsim", "drive", "remove", x] + co,
+                         lambda pools: ["quarnsim", "drive", "move", x, "--to", str(o)] + ctl,
+                         (o, lambda pools: ["Tarnix", "-CfgLdAdd", "-r0[%s]" % x, ao]),
+                         (o, lambda pools: ["quarnsim", "drive", "move", x, "--to", str(ci), "--controller", str(o)])]
+            else:
+                steps = [lambda pools: ["Tarnix", "-CfgLdAdd", "-r0[%s]" % x, a],
+                         lambda pools: ["quarnsim", "drive", "remove", x] + ctl,
+                         lambda pools: ["Tarnix", "-CfgLdDel", "-L%d" % max(pools["offline"] or pools["vds"] or [0]), a],
+                         lambda pools: ["quarnsim", "drive", "insert", x] + ctl]
+            steps += [lambda pools: ["Tarnix", "-CfgLdAdd", "-r1[%s,%s]" % (m, n), a],
+                      lambda pools: ["Tarnix", "-AdpSetProp", "ENABLEEUG", "1", a],
+                      lambda pools: ["quarnsim", "drive", r.choice(["fail", "remove"]), m] + ctl, clock(60, 600),
+                      lambda pools: ["Tarnix", "-CfgForeign", r.choice(["-Import", "-Clear", "-Scan"]), a], clock(600, 3600)]
+            later(*steps[1:])
+            return steps[0](None)
+
+        def unrebuildable():
+            # A rebuild whose span can no longer be rebuilt: another member of a RAID 5, a mirror's
+            # other half, a RAID 6's third, lost while it runs (by a spare or by hand); it fails,
+            # its drive waits Offline; then a member back or forced online.
+            level, n = r.choice([(1, 2), (5, 3), (5, 4), (6, 4), (10, 4)])
+            g = pick(usable if len(usable) > n else good, n + 1)
+            if len(g) < n + 1:
+                return create()
+            rows, sp = g[:n], g[n]
+            make = ["Tarnix", "-CfgSpanAdd", "-r10", "-Array0[%s]" % ",".join(rows[:2]), "-Array1[%s]" % ",".join(rows[2:]),
+                    a] if level == 10 else ["Tarnix", "-CfgLdAdd", "-r%d[%s]" % (level, ",".join(rows)), a]
+            by_hand = r.random() < 0.35
+            start = [lambda pools: ["Tarnix", "-PDOffline", "-PhysDrv[%s]" % rows[0], a],
+                     lambda pools: ["Tarnix", "-PDRbld", "-Start", "-PhysDrv[%s]" % rows[0], a]] if by_hand else [
+                lambda pools: ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[%s]" % sp, a],
+                lambda pools: ["quarnsim", "drive", "fail", rows[0]] + ctl]
+            how = r.choice(["fail", "remove", "remove"])
+            others = rows[1:3] if level == 6 else rows[1:2]
+            lose = [lambda pools, x=x: ["quarnsim", "drive", how, x] + ctl for x in others]
+            back = [lambda pools: ["quarnsim", "drive", "insert", others[-1]] + ctl] if how == "remove" else [
+                lambda pools: ["Tarnix", "-PDOnline", "-PhysDrv[%s]" % rows[-1], a]]
+            later(*start, clock(1, 30, 300), *lose, clock(600, 3600, 20000),
+                  *(back if r.random() < 0.6 else []), clock(600, 20000))
+            return make
+
+        def data_lost():
+            # A reconstruction that fails once it moved data (two members lost part way): its VD
+            # Offline for good; then its drives put back or forced online, a spare set, an import,
+            # the VD deleted and its drives used again.
+            g = pick(usable if len(usable) >= 5 else good, 5)
+            if len(g) < 5:
+                return create()
+            how = r.choice(["remove", "remove", "fail"])
+            after = [[lambda pools: ["quarnsim", "drive", "insert", g[0]] + ctl,
+                      lambda pools: ["quarnsim", "drive", "insert", g[1]] + ctl] if how == "remove" else [],
+                     [lambda pools: ["Tarnix", "-PDOnline", "-PhysDrv[%s]" % some([x for x in g[:4] if x in pools["members"]],
+                                                                                  g[:4]), a]],
+                     [lambda pools: ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[%s]" % g[4], a]],
+                     [lambda pools: ["Tarnix", "-CfgForeign", "-Import", a]],
+                     [lambda pools: ["Tarnix", "-PDRbld", "-Start", "-PhysDrv[%s]" % some(
+                         [x for x in g[:4] if x in pools["members"]], g[:4]), a]]]
+            r.shuffle(after)
+            later(lambda pools: ["Tarnix", "-LDRecon", "-Start", "-r5", "-Add", "-PhysDrv[%s]" % g[3], "-L%d"
+                                 % pools["vd_of"].get(g[2], 0), a], clock(60, 300, 900),
+                  lambda pools: ["quarnsim", "drive", how, g[0]] + ctl, lambda pools: ["quarnsim", "drive", how, g[1]] + ctl,
+                  clock(60, 600), *[s for x in after[:3] for s in x], clock(600, 3600),
+                  *([lambda pools: ["Tarnix", "-CfgLdDel", "-L%d" % pools["vd_of"].get(g[2], 0), a],
+                     lambda pools: ["Tarnix", "-CfgLdAdd", "-r1[%s]" % ",".join(
+                         [x for x in g if x in pools["good"]][:2] or g[2:4]), a]] if r.random() < 0.5 else []))
+            return ["Tarnix", "-CfgLdAdd", "-r5[%s]" % ",".join(g[:3]), a]
+
+        def mix_offered():
+            # A drive of a kind the mixing settings keep apart offered for a row: a spare's (global,
+            # dedicated), an emergency spare's, a missing row's, a reconstruction's, a copy's, a new VD's.
+            kinds = {}
+            for n in usable:
+                kinds.setdefault(kind_of[n], []).append(n)
+            pairs = [k for k, ns in kinds.items() if len(ns) >= 2]
+            if not pairs or len(kinds) < 2:
+                return create()
+            ka = r.choice(pairs)
+            x, y = r.sample(kinds[ka], 2)
+            b = r.choice([n for k, ns in kinds.items() if k != ka for n in ns])
+            offers = [[lambda pools: ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[%s]" % b, a],
+                       lambda pools: ["quarnsim", "drive", "fail", x] + ctl, clock(60, 600)],
+                      [lambda pools: ["Tarnix", "-PDHSP", "-Set", "-Dedicated", "-Array%d" % pools["array_of"].get(y, 0),
+                                      "-PhysDrv[%s]" % b, a]],
+                      [lambda pools: ["Tarnix", "-AdpSetProp", "ENABLEEUG", "1", a],
+                       lambda pools: ["quarnsim", "drive", "remove", x] + ctl, clock(60, 600)],
+                      [lambda pools: ["quarnsim", "drive", "remove", x] + ctl,
+                       lambda pools: ["Tarnix", "-PdReplaceMissing", "-PhysDrv[%s]" % b, "-Array%d" % pools["array_of"].get(
+                           y, 0), "-row%d" % next((g[1] for g in pools["gaps"] if g[0] == pools["array_of"].get(y)), 0), a]],
+                      [lambda pools: ["Tarnix", "-LDRecon", "-Start", "-r5", "-Add", "-PhysDrv[%s]" % b, "-L%d"
+                                      % pools["vd_of"].get(y, 0), a]],
+                      [lambda pools: ["Tarnix", "-PDCpyBk", "-Start", "-PhysDrv[%s,%s]" % (y, b), a]],
+                      [lambda pools: ["Tarnix", "-CfgLdAdd", "-r1[%s,%s]" % (b, some([n for n in pools["good"] if n != b])),
+                                      a]]]
+            r.shuffle(offers)
+            later(*[s for o in offers[:3] for s in o], clock(600, 3600))
+            return ["Tarnix", "-CfgLdAdd", "-r1[%s,%s]" % (x, y), a]
+
         add(6, recon)
+        add(2, check_beside)
+        add(1 if len(set(size.values())) > 1 else 0, outgrown)
+        add(3 if any(d.get("security", {}).get("fdeCapable") for d in drives) else 0, secure_copy)
+        add(2 if any(d.get("security", {}).get("fdeCapable") for d in drives) else 0, locked_row)
+        add(2, dedicated_elsewhere)
+        add(2, emergency_beside)
+        add(2, unrebuildable)
+        add(2, data_lost)
+        add(2 if len(set(kind_of.values())) > 1 else 0, mix_offered)
         add(2, lower)
         if len(ctrls) > 1:
             add(2, scatter)
@@ -3810,9 +4202,15 @@ class Generator:
             if x <= 0:
                 fn = f
                 break
+        if self.again is not None and self.again[0] == ci:
+            fn = next((f for _, f in choices if f.__name__ == self.again[1]), fn)
+            self.again = (ci, None)  # drawn again: a second want of room draws a creation instead
         # A chain drawn by name is tallied by it, each of its steps.
         self.kind = None if fn.__name__ == "<lambda>" else fn.__name__
-        return fn() or create()
+        words = fn()
+        if self.again is not None and self.again[1] is None:
+            self.again = None
+        return words or create()
 
 
 # ---------------------------------------------------------------- one run

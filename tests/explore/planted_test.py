@@ -293,6 +293,15 @@ class Planted(unittest.TestCase):
 
     def test_clean_sequences_break_nothing(self):
         sequences = [
+            # A mirror's drives moved one at a time to another controller, a spare taking the row of
+            # the first meanwhile: the first set aside there carries nothing once the configuration
+            # the second offers is cleared.
+            [["quarnsim", "init", "--controllers", "3", "--enclosures", "2", "--drives", "17", "--direct", "0", "--kinds",
+              "sas-hdd"], ["Tarnix", "-CfgLdAdd", "-r1[252:0,252:3]", "-a1"], ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[251:3]", "-a1"],
+             ["quarnsim", "drive", "remove", "252:3", "--controller", "2"],
+             ["quarnsim", "drive", "move", "252:3", "--to", "2", "--controller", "1"], ["quarnsim", "clock", "+60"],
+             ["quarnsim", "drive", "remove", "252:0", "--controller", "2"],
+             ["quarnsim", "drive", "move", "252:0", "--to", "2", "--controller", "1"], ["Tarnix", "-CfgForeign", "-Clear", "-a2"]],
             # Both a pulled member and the spare rebuilding its row when pulled carry the row of a VD
             # deleted since: the foreign configuration is built from the spare, written last.
             [INIT, R1, ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:6]", "-a0"], ["quarnsim", "drive", "remove", "252:0"],
@@ -1103,6 +1112,14 @@ class Tables(unittest.TestCase):
             ("as made", lambda c: None, False),
             ("the spare's array made RAID 0", lambda c: c["config"]["virtualDrives"][0].update(raidLevel=0), True),
             ("the spare smaller than the row", lambda c: slot(c, 5).update(coercedBlocks=1000), True),
+            ("the spare smaller than every member, the row as large as it",
+             lambda c: (c["config"]["arrays"][0].update(sizeBlocks=1000), slot(c, 5).update(coercedBlocks=1000)), True),
+            ("the spare as large as the smallest member",
+             lambda c: (c["config"]["arrays"][0].update(sizeBlocks=1000), slot(c, 5).update(coercedBlocks=2000),
+                        slot(c, 1).update(coercedBlocks=2000)), False),
+            ("the spare smaller than the members present, the smallest one's row empty",
+             lambda c: (c["config"]["arrays"][0].update(sizeBlocks=1000), slot(c, 5).update(coercedBlocks=1000),
+                        c["config"]["arrays"][0]["drives"].__setitem__(1, explore.MISSING)), False),
             ("the spare of a kind that may not mix", lambda c: slot(c, 5).update(interface="SATA"), True),
             ("a secure VD's members secured",
              lambda c: (c["config"]["virtualDrives"][0].update(encryption=1), secured(c, 0, 1, 2)), False),
@@ -1111,6 +1128,12 @@ class Tables(unittest.TestCase):
             ("a plain drive a reconstruction adds to a secure VD",
              lambda c: (c["config"]["virtualDrives"][0].update(encryption=1), secured(c, 0, 1, 2),
                         c["backgroundOps"].append(adds)), True),
+            ("a plain copy's destination from a secure VD",
+             lambda c: (c["config"]["virtualDrives"][0].update(encryption=1), secured(c, 0, 1, 2), c["backgroundOps"].append(
+                 {"kind": "copyback", "source": slot(c, 0)["deviceId"], "target": slot(c, 6)["deviceId"]})), True),
+            ("a secured copy's destination from a secure VD",
+             lambda c: (c["config"]["virtualDrives"][0].update(encryption=1), secured(c, 0, 1, 2, 6), c["backgroundOps"].append(
+                 {"kind": "copyback", "source": slot(c, 0)["deviceId"], "target": slot(c, 6)["deviceId"]})), False),
             ("a secured drive a reconstruction adds to a secure VD",
              lambda c: (c["config"]["virtualDrives"][0].update(encryption=1), secured(c, 0, 1, 2, 6),
                         c["backgroundOps"].append(adds)), False),
@@ -1768,6 +1791,220 @@ class Tables(unittest.TestCase):
                     self.assertEqual(number, caught.exception.number, caught.exception.describe())
                 else:
                     check()
+
+    def test_4_work_starts_only_where_it_may(self):
+        # A mirror and a RAID 0 beside it, both Optimal.
+        _, states = run_script(self, [INIT, R1, ["Tarnix", "-CfgLdAdd", "-r0[252:2]", "-a0"]])
+        state = states[-1]
+        vd = lambda c, t: c["config"]["virtualDrives"][t]
+
+        def ask(*words):
+            return ["Tarnix"] + list(words) + ["-a0"]
+
+        def lost(c):
+            for x in c["config"]["virtualDrives"]:
+                x["state"] = explore.VD_DEGRADED
+        cc = ask("-LDCC", "-Start", "-force", "-L0")
+        cases = [
+            ("a reconstruction of an Optimal VD", lambda c: None, ask("-LDRecon", "-Start", "-r0", "-L0"), False),
+            ("a reconstruction of a Degraded VD", lambda c: vd(c, 0).update(state=explore.VD_DEGRADED),
+             ask("-LDRecon", "-Start", "-r5", "-Add", "-PhysDrv[252:4]", "-L0"), True),
+            ("an initialisation of a Degraded VD", lambda c: vd(c, 0).update(state=explore.VD_DEGRADED),
+             ask("-LDInit", "-Start", "-L0"), False),
+            ("an initialisation of an Offline VD", lambda c: vd(c, 1).update(state=explore.VD_OFFLINE),
+             ask("-LDInit", "-Start", "-full", "-L1"), True),
+            ("a check of an Optimal mirror", lambda c: None, cc, False),
+            ("a check of a Degraded mirror", lambda c: vd(c, 0).update(state=explore.VD_DEGRADED), cc, True),
+            ("a check of a RAID 0", lambda c: None, ask("-LDCC", "-Start", "-force", "-L1"), True),
+            ("a check asked of another adapter", lambda c: vd(c, 0).update(state=explore.VD_DEGRADED),
+             ["Tarnix", "-LDCC", "-Start", "-force", "-L0", "-a1"], False),
+            ("a patrol read with drives to read", lambda c: None, ask("-AdpPR", "-Start"), False),
+            ("a patrol read with no VD Optimal", lost, ask("-AdpPR", "-Start"), True),
+            ("a patrol read beside checks of every VD",
+             lambda c: c.update(backgroundOps=[{"kind": "cc", "target": 0}, {"kind": "init", "target": 1}]),
+             ask("-AdpPR", "-Start"), True),
+            ("a patrol read of solid-state drives alone, off for them",
+             lambda c: [d.update(media="SSD") for d in c["drives"]], ask("-AdpPR", "-Start"), True),
+            ("a patrol read of solid-state drives alone, on for them",
+             lambda c: ([d.update(media="SSD") for d in c["drives"]], c.update(patrolRead={"onSsd": 1})),
+             ask("-AdpPR", "-Start"), False),
+            ("a patrol read already running", lambda c: (lost(c), c.update(backgroundOps=[{"kind": "patrol"}])),
+             ask("-AdpPR", "-Start"), False),
+        ]
+        for name, change, words, broken in cases:
+            with self.subTest(name):
+                s = copy(state)
+                change(s["controllers"][0])
+                self.expect(broken, "accepted", lambda: explore.Checker.start_accepted(view(s), 0, words))
+
+    def test_4_no_copy_starts_unasked_while_copyback_is_disabled(self):
+        # The revertible spare 252:2 rebuilt failed 252:0's row; 252:0 replaced, copyback disabled:
+        # the copy back waits (a copy back running is planted).
+        lines = [INIT, R1, ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:2]", "-a0"],
+                 ["Tarnix", "-AdpSetProp", "CopyBackDsbl", "1", "-a0"], ["quarnsim", "drive", "fail", "252:0"],
+                 ["quarnsim", "clock", "+7000"], ["quarnsim", "drive", "replace", "252:0"]]
+        _, states = run_script(self, lines)
+        before, after = states[-2], states[-1]
+        c0 = after["controllers"][0]
+        self.assertTrue(c0["properties"].get("copybackDisabled"))
+        self.assertFalse([op for op in c0.get("backgroundOps", []) if op["kind"] == "copyback"])
+        copying = lambda c: (slot(c, 0).update(state=explore.COPYBACK), c.setdefault("backgroundOps", []).append(
+            {"kind": "copyback", "source": slot(c, 2)["deviceId"], "target": slot(c, 0)["deviceId"]}))
+        replace = lines[-1]
+        cases = [
+            ("as it stands", lambda b, c: None, replace, False),
+            ("a copy back started", lambda b, c: copying(c), replace, True),
+            ("a copy back started with copyback enabled again",
+             lambda b, c: (copying(c), c["properties"].update(copybackDisabled=False)), replace, False),
+            ("a copy asked for", lambda b, c: copying(c), ["Tarnix", "-PDCpyBk", "-Start", "-PhysDrv[252:2,252:0]", "-a0"],
+             False),
+            ("a copy running before", lambda b, c: (copying(c), b.clear(), b.update(copy(c))), replace, False),
+        ]
+        for name, change, words, broken in cases:
+            with self.subTest(name):
+                b, a = copy(before), copy(after)
+                change(b["controllers"][0], a["controllers"][0])
+                self.expect(broken, "started with copyback disabled",
+                            lambda: explore.Checker.copied_unasked(view(a), view(b), 0, words))
+
+    def test_4_a_copyback_beside_a_background_initialisation(self):
+        _, states = run_script(self, [INIT, ["Tarnix", "-CfgLdAdd", "-r5[252:0,252:1,252:2]", "-a0"]])
+        state = states[-1]
+        copyback = lambda c: {"kind": "copyback", "source": slot(c, 0)["deviceId"], "target": slot(c, 5)["deviceId"]}
+        cases = [
+            ("a background initialisation alone", lambda c: c.update(backgroundOps=[{"kind": "bgi", "target": 0}]), False),
+            ("a copyback beside it", lambda c: (slot(c, 5).update(state=explore.COPYBACK), c.update(
+                backgroundOps=[{"kind": "bgi", "target": 0}, copyback(c)])), True),
+            ("a copyback alone", lambda c: (slot(c, 5).update(state=explore.COPYBACK), c.update(
+                backgroundOps=[copyback(c)])), False),
+        ]
+
+        def check(change):
+            s = copy(state)
+            change(s["controllers"][0])
+            Checker_work(view(s))
+        Checker_work = lambda v: explore.Checker.work(None, v, 0)
+        self.table(cases, check, "bgi and copyback run side by side|copyback and bgi run side by side")
+
+    def test_7_no_virtual_drive_is_imported_offline(self):
+        # A mirror that lost 252:1, deleted while 252:0 was out: 252:0 brings it back degraded.
+        _, states = run_script(self, IMPORT_DEGRADED)
+        before, after = states[-2], states[-1]
+        self.assertEqual(explore.VD_DEGRADED, after["controllers"][0]["config"]["virtualDrives"][0]["state"])
+        imported = lambda c: c["config"]["virtualDrives"][0].update(state=explore.VD_OFFLINE)
+        cases = [
+            ("imported Degraded", lambda b, c: None, "-cfgforeign -import -a0", False),
+            ("imported Offline", lambda b, c: imported(c), "-cfgforeign -import -a0", True),
+            ("an Offline VD there before", lambda b, c: (imported(c), b["config"].update(
+                virtualDrives=copy(c["config"]["virtualDrives"]), arrays=copy(c["config"]["arrays"]))),
+             "-cfgforeign -import -a0", False),
+            ("Offline after another step", lambda b, c: imported(c), "quarnsim drive fail 252:0", False),
+        ]
+        for name, change, text, broken in cases:
+            with self.subTest(name):
+                b, a = copy(before), copy(after)
+                change(b["controllers"][0], a["controllers"][0])
+                self.expect(broken, "the import brought VD 0 in Offline",
+                            lambda: explore.Checker.foreign(None, view(a), view(b), 0, text))
+
+    def test_22_a_reconstructions_added_drive_fails_critical(self):
+        # A mirror grown to a RAID 5 by 252:2; 252:2 fails part way.
+        checker, states = run_script(self, [INIT, R1, ["Tarnix", "-LDRecon", "-Start", "-r5", "-Add", "-PhysDrv[252:2]",
+                                                       "-L0", "-a0"], ["quarnsim", "clock", "+60"]])
+        before = states[-1]
+        self.assertTrue(any(op["kind"] == "reconstruct" for op in before["controllers"][0]["backgroundOps"]))
+
+        def failed(c, klass):
+            slot(c, 2)["state"] = explore.FAILED
+            log = c["events"]["log"]
+            log.append(dict(log[-1], seq=log[-1]["seq"] + 1, description="State change on PD 252:2 from ONLINE to FAILED",
+                            **{"class": klass}))
+        cases = [
+            ("logged critical", lambda b, c: failed(c, 2), False),
+            ("logged as a warning", lambda b, c: failed(c, 1), True),
+            ("logged as a warning, the reconstruction of a RAID 0",
+             lambda b, c: (b["config"]["virtualDrives"][0].update(raidLevel=0), failed(c, 1)), False),
+        ]
+        for name, change, broken in cases:
+            with self.subTest(name):
+                b, a = copy(before), copy(before)
+                change(b["controllers"][0], a["controllers"][0])
+                mem = {}
+
+                def check():
+                    checker.chain(view(b), None, 0, mem)
+                    checker.chain(view(a), view(b), 0, mem)
+                self.expect(broken, "a failed member of a redundant VD is not logged critical", check)
+
+    def test_11_a_reconstruction_that_failed_part_way_lost_its_data(self):
+        # A RAID 5 grown by 252:3, part way.
+        checker, states = run_script(self, [INIT, ["Tarnix", "-CfgLdAdd", "-r5[252:0,252:1,252:2]", "-a0"],
+                                            ["Tarnix", "-LDRecon", "-Start", "-r5", "-Add", "-PhysDrv[252:3]", "-L0", "-a0"],
+                                            ["quarnsim", "clock", "+60"]])
+        state = states[-1]
+        cases = [
+            ("running", {"lost": False}, explore.VD_OPTIMAL, False),
+            ("failed part way, Offline", {"lost": True, "running": False}, explore.VD_OFFLINE, False),
+            ("failed part way, Optimal again", {"lost": True, "running": False}, explore.VD_OPTIMAL, True),
+            ("failed part way, Degraded", {"lost": True, "running": False}, explore.VD_DEGRADED, True),
+        ]
+        for name, recon, vd_state, broken in cases:
+            with self.subTest(name):
+                s = copy(state)
+                s["controllers"][0]["config"]["virtualDrives"][0]["state"] = vd_state
+                c = copy_ledger(checker)
+                c.arrays[(0, 0)].recon.update(recon)
+                probe = explore.Checker(checker.runner, only=0)
+                probe.ledger = c
+                self.expect(broken, "after its reconstruction failed part way", lambda: probe.from_nowhere(view(s), 0))
+
+    def test_14_a_pulled_spare_comes_back_one_only_where_spares_are_restored(self):
+        # Hot spare 252:4 pulled and put back, hot spares restored on insertion or not.
+        for restore in (0, 1):
+            lines = [INIT, ["Tarnix", "-AdpSetProp", "RstrHotSpareOnInsert", str(restore), "-a0"],
+                     ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:4]", "-a0"], ["quarnsim", "drive", "remove", "252:4"],
+                     ["quarnsim", "drive", "insert", "252:4"]]
+            checker, states = run_script(self, lines)
+            before, after = states[-2], states[-1]
+            self.assertEqual(explore.HSP if restore else explore.UG, slot(after["controllers"][0], 4)["state"])
+            serial = slot(after["controllers"][0], 4)["serial"]
+            spare = lambda c: (slot(c, 4).update(state=explore.HSP), c["config"].update(
+                spares=[{"deviceId": slot(c, 4)["deviceId"]}]))
+            plain = lambda c: (slot(c, 4).update(state=explore.UG), c["config"].update(spares=[]))
+            for name, change, broken in [("as it came", lambda c: None, False),
+                                         ("a spare again", spare, not restore), ("unconfigured", plain, False)]:
+                with self.subTest(name, restore=restore):
+                    s = copy(after)
+                    change(s["controllers"][0])
+                    delta = {"carried": {serial: (0, None, False, False, None, None)}, "before": {}}
+                    self.expect(broken, "252:4 came back a hot spare",
+                                lambda: checker.carried(view(s), view(before), 0, lines[-1], delta))
+
+    def test_16_work_is_refused_with_the_status_of_what_runs_beside_it(self):
+        # A mirror whose 252:0 is copied by hand onto 252:4, or checked.
+        checker, states = run_script(self, [INIT, R1, ["Tarnix", "-PDCpyBk", "-Start", "-PhysDrv[252:0,252:4]", "-a0"]])
+        copying = states[-1]
+        self.assertTrue(any(op["kind"] == "copyback" for op in copying["controllers"][0]["backgroundOps"]))
+        checking = copy(copying)
+        c = checking["controllers"][0]
+        c["backgroundOps"] = [{"kind": "cc", "target": 0}]
+        slot(c, 4)["state"] = explore.UG
+        init = ["Tarnix", "-LDInit", "-Start", "-L0", "-a0"]
+        cc = ["Tarnix", "-LDCC", "-Start", "-force", "-L0", "-a0"]
+        cases = [
+            ("an initialisation beside the copy refused 0x3F", copying, init, 0x3F, False),
+            ("an initialisation beside the copy refused 0x18", copying, init, 0x18, True),
+            ("an initialisation beside the copy accepted", copying, init, 0, True),
+            ("a check beside the copy refused 0x3F", copying, cc, 0x3F, False),
+            ("a check beside the copy refused 0x17", copying, cc, 0x17, True),
+            ("an initialisation beside the check refused 0x17", checking, init, 0x17, False),
+            ("an initialisation beside the check refused 0x3F", checking, init, 0x3F, True),
+            ("the tool's own refusal", copying, init, 1, False),
+        ]
+        for name, state, words, rc, broken in cases:
+            with self.subTest(name):
+                self.expect(broken, "a refusal with another rule's status|a request accepted that a rule refuses",
+                            lambda: checker.refusal_rule(view(state), view(state), 0, words, rc))
 
     def test_9_a_class_filter_over_adapters_answers_for_all(self):
         three = ["quarnsim", "init", "--controllers", "3", "--enclosures", "1", "--drives", "4", "--direct", "0", "--kinds",
