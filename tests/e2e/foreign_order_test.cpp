@@ -197,6 +197,34 @@ TEST_F(Order, AReconstructionsAddedDriveCarriesItsArraysNumber) {
     EXPECT_EQ(rows(1), "252:0,-,252:2");
 }
 
+// A mirror's member leaves for controller 0 and an emergency spare takes its row; a drive
+// added by a reconstruction then follows it mid-way. The added drive's record, written last,
+// is the configuration (three rows, still reconstructing), and names the spare in the row
+// the member left: the member is set aside, whichever of the two comes first.
+TEST_F(Order, AnAddedDriveThatLeftLastOutranksAMemberThatLeftFirst) {
+    check({"a reconstruction's added drive and a member that left before it began",
+           {"--controllers", "2", "--enclosures", "1", "--drives", "8", "--direct", "0", "--kinds", "sas-hdd"},
+           {{"-AdpSetProp", "ENABLEEUG", "1", "-a1"},
+            {"drive", "fail", "252:1", "--controller", "1"},
+            {"-CfgLdAdd", "-r1[252:6,252:7]", "-a1"},
+            {"drive", "remove", "252:6", "--controller", "0"},
+            {"drive", "remove", "252:1", "--controller", "0"},
+            {"drive", "move", "252:6", "--to", "0", "--controller", "1"},
+            {"-PDMakeGood", "-PhysDrv[252:1]", "-a1"},
+            {"clock", "+3600"},
+            {"-LDRecon", "-Start", "-r6", "-Add", "-PhysDrv[252:1]", "-L0", "-a1"},
+            {"clock", "+1"}},
+           {{{"drive", "move", "252:1", "--to", "0", "--controller", "1"}},
+            {{"drive", "remove", "252:6", "--controller", "0"},
+             {"drive", "move", "252:1", "--to", "0", "--controller", "1"},
+             {"drive", "insert", "252:6", "--controller", "0"}}},
+           0,
+           "252:1",
+           "252:6",
+           "-,-,252:1",
+           "Offline"});
+}
+
 // A drive set aside keeps what it carries, to be the member once the row's holder is gone:
 // like a member of the foreign configuration it is given no role (0x32), until the holder
 // leaves (it is offered then) or the configuration is cleared (it carries nothing then).
