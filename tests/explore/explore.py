@@ -459,6 +459,7 @@ class LArray:
         self.origin = set()  # the arrays whose drives an import made it of
         self.gen, self.shape = 0, None  # its configuration's changes (writes, rows), and its rows as last seen
         self.dirty = False  # its rows changed since its last write was counted
+        self.cut = set()  # drives away as a reconstruction took their rows out: put back, they carry nothing
 
 
 class Ledger:
@@ -582,6 +583,17 @@ class Ledger:
             self.keys[target] = None
         for i, v in enumerate(views):
             self.advance_one(i, v, pviews[i], words, req, ok, target)
+            # Put back into its array whose row a reconstruction took out meanwhile: it carries nothing.
+            for a in [x for x in self.arrays.values() if x.ctrl == i]:
+                for serial in sorted(a.cut):
+                    dev = v.serials.get(serial)
+                    if dev is None or pviews[i] is None or serial in pviews[i].serials:
+                        continue
+                    a.cut.discard(serial)
+                    d = self.drives[serial]
+                    if not a.gone and a.ref in v.arrays and d.array == a.uid \
+                            and v.array_of_drive(dev) is None and not in_foreign(v, dev):
+                        d.array, d.current = None, False
             # A drive that failed may come back with what it carried or without: one that
             # came back plain carries nothing from then on.
             for serial in delta.get("failed", ()):
@@ -747,9 +759,12 @@ class Ledger:
                 # A member pulled meanwhile keeps its row of the new layout, as one of the old does.
                 if len(rows) == len(a.recon["rows"]):
                     rows = [x if x is not None else a.recon["rows"][k] for k, x in enumerate(rows)]
-                for x in a.rows:
+                # A drive of either layout out of the array as it ends (a copy's source) holds none of it.
+                for x in a.rows + a.recon["rows"]:
                     if x is not None and x not in rows and self.drive(x).array == a.uid:
                         self.drive(x).array, self.drive(x).current = None, False
+                a.cut |= {d.serial for d in self.drives.values() if d.array == a.uid and d.serial not in rows
+                          and d.serial not in v.serials}
                 # A drive new to the layout (one of the old rows back as a spare among them) holds
                 # nothing of it until its rebuild ends.
                 for x in rows:
@@ -1489,8 +1504,11 @@ class Checker:
             ref = a.ref if a is not None else "?"
             mine = [(x, y) for x, y, o in carriers if y.array == ld.array and o and x != dev]
             if offered:
+                # Newer by the record each was last written as a member (a rebuild onto a drive
+                # writes it one), then by the writes its copy holds.
+                age = lambda y: (y.seen if y.seen is not None else -1, y.mark if y.mark is not None else -1)
                 newer = [x for x, y, o in carriers if not o and y.array == ld.array and y.row == ld.row is not None
-                         and ld.mark is not None and (y.mark if y.mark is not None else -1) > ld.mark]
+                         and ld.mark is not None and age(y) > age(ld)]
                 if newer:
                     raise Violation(26, "controller %d: a foreign configuration takes %s's older copy of row %d of array %s"
                                     % (i, v.pd(dev), ld.row, ref), "%s's newer copy (the older set aside)" % v.pd(newer[0]),
@@ -2194,7 +2212,7 @@ class Checker:
                     or in_foreign(v, new["deviceId"]) or new["deviceId"] in busy or not vds \
                     or new.get("coercedBlocks", 0) < v.arrays[ref].get("sizeBlocks", 0) \
                     or any(x.get("encryption") for x in vds) and not new.get("security", {}).get("fdeCapable") \
-                    or new.get("serial") in kept or self.stale_member(i, new) or new.get("serial") == s \
+                    or new.get("serial") in kept or self.keeps(i, new) or new.get("serial") == s \
                     or (new.get("interface"), new.get("media")) != kind:
                 continue
             if lost:

@@ -806,6 +806,60 @@ class Planted(unittest.TestCase):
              ["Tarnix", "-LDCC", "-Start", "-force", "-L6", "-a1"], ["quarnsim", "clock", "+86400"],
              ["Tarnix", "-PDRbld", "-Suspend", "-PhysDrv[252:5]", "-a0"],
              ["quarnsim", "drive", "move", "252:4", "--to", "0", "--controller", "1"]],
+            # A spare rebuilt the row of failed 252:10, made good since and rebuilding its row as
+            # the spare leaves for controller 0, then moved there itself: its record is the newer.
+            [["quarnsim", "init", "--controllers", "2", "--enclosures", "1", "--drives", "11", "--direct", "0", "--kinds", "sas-ssd"],
+             ["Tarnix", "-CfgLdAdd", "-r5[252:10,252:6,252:2]", "-a1"],
+             ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:4]", "-a1"],
+             ["quarnsim", "drive", "fail", "252:10", "--controller", "1"],
+             ["quarnsim", "clock", "+4000"],
+             ["Tarnix", "-PDMakeGood", "-PhysDrv[252:10]", "-a1"],
+             ["quarnsim", "drive", "remove", "252:4", "--controller", "0"],
+             ["quarnsim", "drive", "move", "252:4", "--to", "0", "--controller", "1"],
+             ["quarnsim", "drive", "remove", "252:10", "--controller", "0"],
+             ["quarnsim", "drive", "move", "252:10", "--to", "0", "--controller", "1"]],
+            # A revertible spare's row lost as it leaves; the slot refilled by a drive set aside
+            # beside a newer carrier of its configuration: it is given no role, the row waits.
+            [["quarnsim", "init", "--controllers", "3", "--enclosures", "1", "--drives", "8", "--direct", "0", "--kinds", "sas-ssd"],
+             ["Tarnix", "-CfgLdAdd", "-r0[252:3,252:5,252:1]", "-a1"],
+             ["Tarnix", "-CfgLdAdd", "-r1[252:0,252:4,252:6,252:2]", "-a1"],
+             ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:2]", "-a0"],
+             ["Tarnix", "-AdpSetProp", "ENABLEEUG", "1", "-a1"],
+             ["quarnsim", "drive", "remove", "252:4", "--controller", "1"],
+             ["quarnsim", "drive", "insert", "252:4", "--controller", "1"],
+             ["Tarnix", "-CfgLdAdd", "-r1[252:7,252:3]", "-a0"],
+             ["quarnsim", "drive", "remove", "252:7", "--controller", "0"],
+             ["quarnsim", "drive", "move", "252:7", "--to", "0", "--controller", "1"],
+             ["quarnsim", "drive", "remove", "252:2", "--controller", "0"],
+             ["quarnsim", "drive", "move", "252:2", "--to", "0", "--controller", "1"],
+             ["quarnsim", "clock", "+60"]],
+            # A mirror's member pulled, its row's spare taken out by a reconstruction to a RAID 0; put
+            # back while its VD is Offline it carries nothing, moved to another controller after.
+            [["quarnsim", "init", "--controllers", "2", "--enclosures", "1", "--drives", "10", "--direct", "0", "--kinds", "sas-ssd"],
+             ["Tarnix", "-CfgLdAdd", "-r0[252:1]", "-a0"],
+             ["Tarnix", "-CfgLdAdd", "-r1[252:9,252:6]", "-a0"],
+             ["Tarnix", "-CfgLdAdd", "-r1[252:5,252:7]", "-a0"],
+             ["Tarnix", "-PDHSP", "-Set", "-Dedicated", "-Array1,2", "-PhysDrv[252:8]", "-a0"],
+             ["Tarnix", "-PDCpyBk", "-Start", "-PhysDrv[252:6,252:4]", "-a0"],
+             ["quarnsim", "drive", "remove", "252:9", "--controller", "0"],
+             ["quarnsim", "clock", "+30000"],
+             ["Tarnix", "-LDRecon", "-Start", "-r0", "-Rmv", "-PhysDrv[252:8]", "-L1", "-a0"],
+             ["quarnsim", "clock", "+9000"],
+             ["quarnsim", "drive", "remove", "252:4"],
+             ["quarnsim", "drive", "insert", "252:9"],
+             ["quarnsim", "drive", "remove", "252:9", "--controller", "1"],
+             ["quarnsim", "drive", "move", "252:9", "--to", "1"]],
+            # A reconstruction's added drive copied onto a spare for its predicted failure, both ending
+            # in one step: the copy's source holds nothing of the array after, on another controller too.
+            [["quarnsim", "init", "--controllers", "3", "--enclosures", "2", "--drives", "19", "--direct", "0", "--kinds", "sas-hdd"],
+             ["Tarnix", "-CfgLdAdd", "-r1[252:7,251:2]", "-a2"],
+             ["Tarnix", "-LDRecon", "-Start", "-r5", "-Add", "-PhysDrv[252:2]", "-L0", "-a2"],
+             ["Tarnix", "-AdpSetProp", "SMARTCpyBkEnbl", "1", "-a2"],
+             ["quarnsim", "drive", "predict", "252:2", "--controller", "2"],
+             ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[251:5]", "-a2"],
+             ["quarnsim", "clock", "+50000"],
+             ["quarnsim", "drive", "remove", "252:2", "--controller", "1"],
+             ["quarnsim", "drive", "move", "252:2", "--to", "1", "--controller", "2"]],
         ] + [
             # An instant secure erase of a foreign drive: a plain one is passed over and brings
             # its RAID 0 back when imported; a self-encrypting one carries nothing after it.
