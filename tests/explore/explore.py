@@ -939,7 +939,11 @@ class Ledger:
             elif a.dirty and vds and not all(x["state"] == VD_OFFLINE for x in vds) and not all(
                     x in v.drives and v.drives[x]["state"] == ONLINE for x in rows_now):
                 a.gen, a.dirty = a.gen + 1, False
-            for dev in rows_now:
+            # A reconstruction's added drives are written with the rows.
+            targets = {x["targetId"] for x in vds}
+            added = [dev for op in v.ops if op.get("kind") == "reconstruct" and op.get("target") in targets
+                     for dev in op.get("addDrives", [])]
+            for dev in list(rows_now) + added:
                 d = self.drives.get(v.drives[dev].get("serial")) if dev in v.drives else None
                 if d is not None and d.array == a.uid and v.drives[dev]["state"] in (ONLINE, REBUILD):
                     d.seen = a.gen

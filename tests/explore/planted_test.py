@@ -860,6 +860,20 @@ class Planted(unittest.TestCase):
              ["quarnsim", "clock", "+50000"],
              ["quarnsim", "drive", "remove", "252:2", "--controller", "1"],
              ["quarnsim", "drive", "move", "252:2", "--to", "1", "--controller", "2"]],
+            # A reconstruction's added drive that left after it began carries a newer record than a
+            # member that left before: the foreign configuration is the added drive's, either order.
+            [["quarnsim", "init", "--controllers", "2", "--enclosures", "1", "--drives", "8", "--direct", "0", "--kinds", "sas-hdd"],
+             ["Tarnix", "-AdpSetProp", "ENABLEEUG", "1", "-a1"],
+             ["quarnsim", "drive", "fail", "252:1", "--controller", "1"],
+             ["Tarnix", "-CfgLdAdd", "-r1[252:6,252:7]", "-a1"],
+             ["quarnsim", "drive", "remove", "252:6", "--controller", "0"],
+             ["quarnsim", "drive", "move", "252:6", "--to", "0", "--controller", "1"],
+             ["Tarnix", "-PDMakeGood", "-PhysDrv[252:1]", "-a1"],
+             ["quarnsim", "clock", "+3600"],
+             ["Tarnix", "-LDRecon", "-Start", "-r6", "-Add", "-PhysDrv[252:1]", "-L0", "-a1"],
+             ["quarnsim", "clock", "+1"],
+             ["quarnsim", "drive", "remove", "252:1", "--controller", "0"],
+             ["quarnsim", "drive", "move", "252:1", "--to", "0", "--controller", "1"]],
         ] + [
             # An instant secure erase of a foreign drive: a plain one is passed over and brings
             # its RAID 0 back when imported; a self-encrypting one carries nothing after it.
