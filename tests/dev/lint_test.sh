@@ -133,15 +133,15 @@ exit 0
 SH
 chmod +x "$tree/bin/clang++"
 mkdir -p "$tree/cli" "$tree/other"
-# commands SPEC...: the compile commands of cli/NAME, SPEC NAME[:TARGET[:FLAGS[:FOLDER]]]
+# commands ENTRY...: the compile commands of cli/NAME, ENTRY NAME[:TARGET[:FLAGS[:FOLDER]]]
 # (target tarnix_core, folder build by default; target "none" for an object file
 # outside a target's folder).
 commands() {
   python3 - "$tree" "$@" <<'PY'
 import json, sys
 tree, entries = sys.argv[1], []
-for spec in sys.argv[2:]:
-    name, target, flags, folder = (spec.split(":") + ["", "", ""])[:4]
+for entry in sys.argv[2:]:
+    name, target, flags, folder = (entry.split(":") + ["", "", ""])[:4]
     src = "%s/cli/%s" % (tree, name)
     obj = name + ".o" if target == "none" else "CMakeFiles/%s.dir/cli/%s.o" % (target or "tarnix_core", name)
     entries.append({"directory": "%s/%s" % (tree, folder or "build"), "file": src,
