@@ -78,7 +78,11 @@ TEST_F(RowOwes, ASparesCopyBackStandsWhateverHappensToTheSpare) {
              {"drive", "fail", "252:0"},
              {"clock", c.rebuilt ? "+4000" : "+100"}});
         run(c.happens);
-        run({{"clock", "+4000"}, {"drive", "replace", "252:0"}, {"clock", "+100000"}});
+        run({{"clock", "+4000"}, {"drive", "replace", "252:0"}, {"clock", "+1"}});
+        // The copy back started (or the new drive took the row): the row owes nothing, and
+        // the array keeps no list of debts.
+        EXPECT_FALSE(show("/controllers/0/config/arrays/0").contains("revertTo"));
+        run({{"clock", "+99999"}});
         EXPECT_EQ(pdState("252:0"), kOnline);
         EXPECT_EQ(pdState("252:2"), c.spare);
         EXPECT_EQ(logs("Copyback started on PD 252:0"), c.copied);
